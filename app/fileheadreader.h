@@ -1,13 +1,16 @@
 #pragma once
 // CFileHeadReader: reads the first bytes of a file on a thread of its own and hands them to
 // the interface thread, so that a file dialog's preview never waits on the interface thread
-// for a file whose read may never end (a mount that stopped answering). A reader has at most
-// one thread: a request made while it reads waits in place of the one waiting before it, so
-// a read that never ends holds one thread however often the selection changes. Only the
-// answer to the newest request is delivered. The thread holds only what it shares with the
-// reader, never the reader: an answer that comes after the reader or the application went
-// goes nowhere, and a thread stuck in a read when the reader goes ends with its read.
-// Interface thread.
+// for a file whose read may never end (a mount that stopped answering). A reader reads on one
+// thread: a request made while it reads waits in place of the one waiting before it. When its
+// read has lasted kStuckAfter (unless told otherwise) and a request waits, the thread is left
+// to its read and a new one reads the newest request, so that a read that never ends takes no
+// later file's answer. Threads of every reader together are at most kMostThreads; past that a
+// request waits until one ends. Only the answer to the newest request is delivered. A thread
+// holds only what it shares with the reader, never the reader: an answer that comes after the
+// reader or the application went goes nowhere, and a thread stuck in a read when the reader
+// goes ends with its read. Interface thread.
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -41,15 +44,23 @@ public:
     // How a file's head is read, on the reader's thread.
     using ReadFunction = std::function<CFileHead(const CString& path, std::size_t most)>;
 
-    explicit CFileHeadReader(ReadFunction read = ReadFileHead);
+    // Longer than a read of a local disk or an answering mount takes, so that a slow read is
+    // not left to hold a thread, and short enough that the next file's preview after a stuck
+    // one comes about when the eye looks for it.
+    static constexpr std::chrono::milliseconds kStuckAfter{300};
+    // Threads reading at once in the whole program, stuck ones with them.
+    static constexpr int kMostThreads = 4;
+
+    // A read that lasts stuckAfter is taken as stuck.
+    explicit CFileHeadReader(ReadFunction read = ReadFileHead, std::chrono::milliseconds stuckAfter = kStuckAfter);
     ~CFileHeadReader();
     CFileHeadReader(const CFileHeadReader&) = delete;
     CFileHeadReader& operator=(const CFileHeadReader&) = delete;
 
     // Asks for the file's head; the answer comes on the interface thread from its event loop.
     // An earlier request not yet read is dropped unread, and the answer of one being read is
-    // dropped. Without an application (none yet, or it went) no answer comes and the request
-    // is settled at once.
+    // dropped. Without an application (none yet, or it went), or when no thread can be made
+    // and none of the reader's reads, no answer comes and the request is settled at once.
     void Read(const CString& path, std::size_t most, Answer answer);
     // Drops the waiting request and the answer of the one being read.
     void Cancel();
@@ -58,15 +69,23 @@ public:
 
 private:
     struct State;
-    static void Work(std::shared_ptr<State> state);
+    // Reads the waiting requests while it is the reader's present thread (its number).
+    static void Work(std::shared_ptr<State> state, std::uint64_t thread);
+    // Starts a thread for the waiting request when the reader has none or its thread's read is
+    // taken as stuck, room allowing; else looks again when that may have changed.
+    void StartThread();
+    void LookAgainIn(std::chrono::steady_clock::duration wait);
     // Where the thread posts its answers while the application lives; null without one.
     [[nodiscard]] QObject* Receiver();
     void Deliver(std::uint64_t request, const CFileHead& head);
 
+    const std::chrono::milliseconds m_stuckAfter;
     std::shared_ptr<State> m_state;
     // Owned here, but the thread reaches it only through the state, under its lock.
     std::unique_ptr<QObject> m_receiver;
     std::uint64_t m_request = 0;
     std::uint64_t m_settled = 0;
     Answer m_answer;
+    // Whether a look at the waiting request is due.
+    bool m_looking = false;
 };
