@@ -280,8 +280,8 @@ void CDimensionLinear::Serialize(CArchive& ar)
 void CDimensionLinear::ReadRecord(CArchive& ar, int version)
 {
     if (version == 0) {
-        m_first = MakeVertexPoint(ReadVertex(ar));
-        m_second = MakeVertexPoint(ReadVertex(ar));
+        m_first = MakeVertexPoint(static_cast<CVertex*>(ar.ReadNamedObject(RUNTIME_CLASS(CVertex))));
+        m_second = MakeVertexPoint(static_cast<CVertex*>(ar.ReadNamedObject(RUNTIME_CLASS(CVertex))));
     } else {
         m_first.Read(ar);
         m_second.Read(ar);

@@ -9,6 +9,7 @@
 
 #include "annotations/dimensionstyle.h"
 #include "annotations/textstyle.h"
+#include "annotations/watermark.h"
 #include "document/component.h"
 #include "document/componentbehavior.h"
 #include "document/definitionlist.h"
@@ -382,8 +383,35 @@ void CTarnwickModel::AdoptOrphans(CArchive& ar)
             GetLayerManager()->Add(entity);
         }
     }
+    KeepWhatOnlyReferencesName(ar);
     if (ar.MayHaveLeftObjects()) {
         EraseUnheldAttributes(ar);
+    }
+}
+
+// A record that only names an entity (a text's point, a relationship's end, an old
+// dimension's vertex) may be the first to read it, and no record may take it up after.
+// A watermark (nothing lists them), a page no page list holds and a vertex no edge holds
+// would then be freed by no one, and cannot go with the read while the records that name
+// them point at them: the model keeps them. Each is noted once, by the reference that
+// made it.
+void CTarnwickModel::KeepWhatOnlyReferencesName(const CArchive& ar)
+{
+    for (const UINT i : ar.GetNamedObjects()) {
+        CObject* object = ar.GetLoadedObject(i);
+        if (auto* vertex = dynamic_cast<CVertex*>(object); vertex != nullptr) {
+            if (!vertex->HasEdges() && vertex->GetParent() == nullptr) {
+                m_looseVertices.push_back(vertex);
+            }
+        } else if (auto* page = dynamic_cast<CTarnwickPage*>(object); page != nullptr) {
+            if (page->GetParent() == nullptr && (m_pageList == nullptr || !m_pageList->Contains(page))) {
+                m_namedOnly.push_back(page);
+            }
+        } else if (auto* watermark = dynamic_cast<CWatermark*>(object); watermark != nullptr) {
+            if (std::find(m_watermarks.begin(), m_watermarks.end(), watermark) == m_watermarks.end()) {
+                m_namedOnly.push_back(watermark);
+            }
+        }
     }
 }
 

@@ -83,7 +83,7 @@ void CModelPointRef::Read(CArchive& ar)
     std::int32_t version = 0;
     ar >> m_kind >> version;
     ar >> m_parameters;
-    m_first = static_cast<CEntity*>(ar.ReadObject(RUNTIME_CLASS(CEntity)));
+    m_first = static_cast<CEntity*>(ar.ReadNamedObject(RUNTIME_CLASS(CEntity)));
     m_second = version >= 1 ? ReadDrawingElement(ar) : nullptr;
     m_firstPath.Clear();
     m_secondPath.Clear();

@@ -307,6 +307,7 @@ void CTarnwickModel::DeleteMembers()
         m_fontManager = nullptr;
     }
     DeleteLooseVertices();
+    EraseNamedOnly();
 }
 
 void CTarnwickModel::DeleteLooseVertices()
@@ -315,6 +316,15 @@ void CTarnwickModel::DeleteLooseVertices()
         delete vertex;
     }
     m_looseVertices.clear();
+}
+
+void CTarnwickModel::EraseNamedOnly()
+{
+    const CWholeModelRelease release;
+    for (CEntity* entity : m_namedOnly) {
+        entity->Erase();
+    }
+    m_namedOnly.clear();
 }
 
 void CTarnwickModel::ListenToRootManagers(bool listen)
@@ -392,6 +402,7 @@ void CTarnwickModel::Clear()
         m_rootComponent->Clear();
     }
     DeleteLooseVertices();
+    EraseNamedOnly();
     ListenToRootManagers(true);
     EraseFontsTheStylesDoNotHold(m_fontManager, m_textStyle != nullptr ? m_textStyle->PeekFont() : nullptr,
                                  m_dimensionStyle != nullptr ? m_dimensionStyle->PeekFont() : nullptr);
@@ -750,6 +761,7 @@ void CTarnwickModel::ForgetObjects(const std::vector<CObject*>& sortedObjects)
     }
     // All of them came from the table.
     m_looseVertices.clear();
+    std::erase_if(m_namedOnly, [&sortedObjects](const CEntity* entity) { return IsIn(sortedObjects, entity); });
     if (m_textStyle != nullptr && IsIn(sortedObjects, m_textStyle->PeekFont())) {
         m_textStyle->SetFont(nullptr, false);
     }

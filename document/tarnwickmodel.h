@@ -231,8 +231,10 @@ private:
     void FinishReading(int modelVersion);
     void EmptyBeforeReading();
     void AdoptOrphans(CArchive& ar);
+    void KeepWhatOnlyReferencesName(const CArchive& ar);
     void DropStyleFontsOfEmptyModel();
     void DeleteLooseVertices();
+    void EraseNamedOnly();
 
     void CreateMembers();
     void DeleteMembers();
@@ -261,6 +263,10 @@ private:
     // them, but what was read after them may point at one (a dimension's end), so they
     // last as long as the rest of what the file gave the model.
     std::vector<CVertex*> m_looseVertices;
+    // Watermarks and pages that the file made where a record only names them (a text's
+    // point, a relationship's end) and that nothing lists: kept, unshown and unwritten,
+    // for the same reason.
+    std::vector<CEntity*> m_namedOnly;
     bool m_redefineThumbnail = true;
     CDimensionStyle* m_dimensionStyle = nullptr;
     CTextStyle* m_textStyle = nullptr;

@@ -22,8 +22,8 @@ void CRelationship::Serialize(CArchive& ar)
 {
     CEntity::Serialize(ar);
     if (ar.IsLoading()) {
-        m_first = static_cast<CEntity*>(ar.ReadObject(RUNTIME_CLASS(CEntity)));
-        m_second = static_cast<CEntity*>(ar.ReadObject(RUNTIME_CLASS(CEntity)));
+        m_first = static_cast<CEntity*>(ar.ReadNamedObject(RUNTIME_CLASS(CEntity)));
+        m_second = static_cast<CEntity*>(ar.ReadNamedObject(RUNTIME_CLASS(CEntity)));
     } else {
         ar.WriteObject(m_first);
         ar.WriteObject(m_second);

@@ -601,17 +601,32 @@ CObject* CArchive::LookUpObject(DWORD index) const
     return UnlessDropped(m_droppedFilter, m_deleteWhenClosed, reinterpret_cast<CObject*>(m_loaded[index]));
 }
 
-bool CArchive::IsMadeAfter(const CObject* object, UINT known) const
+UINT CArchive::FindMadeAfter(const CObject* object, UINT known) const
 {
     if (!m_loading || object == nullptr) {
-        return false;
+        return 0;
     }
     for (std::size_t index = static_cast<std::size_t>(known) + 1; index < m_loaded.size(); ++index) {
         if (!IsClassEntry(static_cast<DWORD>(index)) && reinterpret_cast<const CObject*>(m_loaded[index]) == object) {
-            return true;
+            return static_cast<UINT>(index);
         }
     }
-    return false;
+    return 0;
+}
+
+bool CArchive::IsMadeAfter(const CObject* object, UINT known) const
+{
+    return FindMadeAfter(object, known) != 0;
+}
+
+CObject* CArchive::ReadNamedObject(const CRuntimeClass* requested)
+{
+    const UINT known = GetMapCount();
+    CObject* object = ReadObject(requested);
+    if (const UINT index = FindMadeAfter(object, known); index != 0) {
+        m_named.push_back(index);
+    }
+    return object;
 }
 
 CObject* CArchive::ReadNewObject(const LoadedClass& loaded, const CRuntimeClass* requested)

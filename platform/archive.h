@@ -149,6 +149,12 @@ public:
     // says so: objects it made may then be held by no one when the read ends.
     void NoteObjectsMayBeLeft() { m_objectsMayBeLeft = true; }
     [[nodiscard]] bool MayHaveLeftObjects() const { return m_objectsMayBeLeft; }
+    // ReadObject for a record that only names the object, holding no share in it: an
+    // object this reference made is noted, so that one nothing took up by the end of the
+    // read is found without a walk over the whole table.
+    CObject* ReadNamedObject(const CRuntimeClass* requested);
+    // Their numbers, in the order read; GetLoadedObject gives null for one since dropped.
+    [[nodiscard]] const std::vector<UINT>& GetNamedObjects() const { return m_named; }
 
     // Limits against bad input (loading).
     [[nodiscard]] bool IsBufferEmpty() const;
@@ -214,6 +220,8 @@ private:
     void AddLoadedEntry(std::uintptr_t entry, bool noted = false);
     void PrepareLoadedAhead();
     [[nodiscard]] bool IsNoted(const CRuntimeClass* runtimeClass) const;
+    // The number of the object when it was made after `known`; 0 when not.
+    [[nodiscard]] UINT FindMadeAfter(const CObject* object, UINT known) const;
     [[nodiscard]] bool IsClassEntry(DWORD index) const;
     [[noreturn]] void Fail(int cause) const;
     // Calls the progress hook, if there is one.
@@ -246,6 +254,7 @@ private:
     std::size_t m_loadedPrepareAt = 0;
     std::vector<const CRuntimeClass*> m_notedBases;
     std::vector<UINT> m_noted;
+    std::vector<UINT> m_named;
     bool m_objectsMayBeLeft = false;
     // Storing: objects and classes by the number they were given.
     CPointerIndexMap m_storedObjects;

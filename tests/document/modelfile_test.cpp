@@ -16,6 +16,7 @@
 #include "annotations/sectionplane.h"
 #include "annotations/text.h"
 #include "annotations/textstyle.h"
+#include "annotations/watermark.h"
 #include "document/componentbehavior.h"
 #include "document/entitycopier.h"
 #include "document/facetexturecoords.h"
@@ -29,11 +30,14 @@
 #include "document/renderingoptions.h"
 #include "document/shadowinfo.h"
 #include "document/tarniscs.h"
+#include "document/tarnwickpage.h"
 #include "foundation/typedvalue.h"
 #include "model/curveregistry.h"
 #include "model/edgeuse.h"
 #include "model/enumedgeuse.h"
 #include "model/loop.h"
+#include "model/relationship.h"
+#include "model/relationshipmap.h"
 #include "platform/exceptions.h"
 #include "platform/file.h"
 #include "platform/memfile.h"
@@ -1337,5 +1341,75 @@ TEST_F(ModelFileTest, AnEmptyEntryOrOneNamingAnElementListedAlreadyIsCountedAndT
         modelfiletest::ReadModel(*again, modelfiletest::WriteModel(*model, kSaveFormat5000));
         EXPECT_EQ(again->GetRootComponent()->GetCount(), 5);
         EXPECT_EQ(again->GetLeftOutEntryCount(), 0u);
+    }
+}
+
+// A text's point and a relationship's ends only name what they point at. Where such a
+// reference is the first to read an entity that nothing lists (a watermark, a page no
+// page list holds, a vertex no edge holds), the model keeps it as long as the rest of the
+// file: the texts and the relationship name it after the read, a save writes it back the
+// same, and the model frees it with itself (the sanitized build reports it leaked else).
+TEST_F(ModelFileTest, WhatOnlyATextsPointOrARelationshipNamesLastsAsLongAsTheModel)
+{
+    for (const int format : {kSaveFormat5000, kSaveFormat3000}) {
+        SCOPED_TRACE(format);
+        const std::vector<CEntity*> named = {new CWatermark, new CTarnwickPage(CString("Loose"), CString()),
+                                             new CVertex(CPoint3d(1, 2, 3)), new CWatermark,
+                                             new CTarnwickPage(CString("Other"), CString())};
+        Bytes first;
+        {
+            OwnedModel built;
+            modelfiletest::BuildSampleModel(*built);
+            const CurrentModelScope scope(&*built);
+            const CUndoSuspender suspender;
+            CComponent& root = *built->GetRootComponent();
+            for (int i = 0; i < 3; ++i) {
+                CModelPointRef anchor;
+                anchor.Set(i == 2 ? CModelPointRef::kVertex : CModelPointRef::kFreePoint, CPoint3d(), named[i], {},
+                           nullptr, {});
+                auto* text = new CText;
+                text->SetAnchor(anchor, true);
+                root.Add(text);
+            }
+            root.GetRelationshipMap()->AddRelationship(new CRelationship(named[3], named[4]));
+            first = modelfiletest::WriteModel(*built, format);
+        }
+        for (CEntity* entity : named) {
+            delete entity;
+        }
+        // A text built without a font takes the style's when read: the first save of
+        // what was read is the one every later read and save gives back.
+        Bytes saved;
+        for (int pass = 0; pass < 2; ++pass) {
+            SCOPED_TRACE(pass);
+            OwnedModel read;
+            modelfiletest::ReadModel(*read, pass == 0 ? first : saved);
+            ASSERT_EQ(read->GetLoadStatus(), CTarnwickModel::kLoadOk);
+            std::vector<const CEntity*> found;
+            for (CDrawingElement* element : read->GetRootComponent()->GetEntityList()) {
+                if (const auto* text = dynamic_cast<const CText*>(element)) {
+                    found.push_back(text->GetAnchor().GetFirstEntity());
+                }
+            }
+            const CRelationshipMap& relationships = *read->GetRootComponent()->GetRelationshipMap();
+            ASSERT_EQ(relationships.GetCount(), 1);
+            const auto* relationship = static_cast<const CRelationship*>(relationships.GetAt(0));
+            found.push_back(relationship->GetFirst());
+            found.push_back(relationship->GetSecond());
+            ASSERT_EQ(found.size(), 5u);
+            EXPECT_NE(dynamic_cast<const CWatermark*>(found[0]), nullptr);
+            EXPECT_NE(dynamic_cast<const CTarnwickPage*>(found[1]), nullptr);
+            EXPECT_NE(dynamic_cast<const CVertex*>(found[2]), nullptr);
+            EXPECT_NE(dynamic_cast<const CWatermark*>(found[3]), nullptr);
+            EXPECT_NE(dynamic_cast<const CTarnwickPage*>(found[4]), nullptr);
+            EXPECT_EQ(read->GetPageList()->GetCount(), 2);
+            const Bytes again = modelfiletest::WriteModel(*read, format);
+            if (pass == 1) {
+                EXPECT_EQ(modelfiletest::FirstDifference(modelfiletest::WithoutStamp(saved, format),
+                                                        modelfiletest::WithoutStamp(again, format)),
+                          -1);
+            }
+            saved = again;
+        }
     }
 }
