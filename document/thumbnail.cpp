@@ -89,10 +89,14 @@ void CThumbnail::Read(CArchive& ar)
     const int version = GetLoadedClassVersion(RUNTIME_CLASS(CThumbnail));
     ReadCamera(ar, version == 0, m_camera);
     CDib* image = nullptr;
+    const UINT known = ar.GetMapCount();
     ArchiveReadDib(ar, image);
     if (image != nullptr && !image->HasContent()) {
-        // The archive may hand the same picture to a later reference.
-        ar.DeleteWhenClosed(image);
+        // The archive may hand the same picture to a later reference. One an earlier
+        // record read (a watermark's) is left to that record, which may hold it.
+        if (ar.IsMadeAfter(image, known)) {
+            ar.DeleteWhenClosed(image);
+        }
         image = nullptr;
     }
     DropImage();

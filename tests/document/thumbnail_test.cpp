@@ -108,6 +108,27 @@ TEST_F(ThumbnailTest, APictureThatDoesNotDecodeIsKeptAndAnEmptyOneWrittenAsNull)
     documenttest::Dispose(thumbnail);
 }
 
+// An empty picture that an earlier record read and holds (a watermark's) is that record's:
+// the thumbnail neither takes it nor hands it to the archive to free under its holder.
+TEST_F(ThumbnailTest, AnEmptyPictureThatAnEarlierRecordHoldsIsLeftToIt)
+{
+    auto* held = new CDib;
+    held->AddUse();
+    RecordBuilder record;
+    record.Entity();
+    PutOldCamera(record);
+    record.Word(1);  // the picture: the object numbered 1, read before
+    auto* thumbnail = new CThumbnail;
+    settingstest::ReadAll(record.Get(), {{"CEntity", 3}, {"CThumbnail", 0}, {"CDib", 2}}, [&](CArchive& ar) {
+        ar.MapObject(held);
+        thumbnail->Serialize(ar);
+    });
+    EXPECT_EQ(thumbnail->GetImage(), nullptr);
+    EXPECT_EQ(held->GetUseCount(), 1);
+    EXPECT_EQ(held->ReleaseUse(), 0);
+    documenttest::Dispose(thumbnail);
+}
+
 TEST_F(ThumbnailTest, AThumbnailWithAPictureReadsBackAndWritesTheSameBytes)
 {
     auto* written = new CThumbnail;
