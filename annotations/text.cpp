@@ -424,10 +424,9 @@ void CText::SayScreenPositionMended() const
 
 void CText::ReadFont(CArchive& ar, int version)
 {
-    if (version < kFontVersion) {
-        return;
-    }
-    CEntity* font = ReadFontReference(ar);
+    // A record older than fonts of their own, like one naming none, takes the style's: a
+    // save writes that font, and the file read again names the one it read.
+    CEntity* font = version >= kFontVersion ? ReadFontReference(ar) : nullptr;
     if (font == nullptr) {
         if (CTextStyle* style = GetModelTextStyle(GetCurrentModel())) {
             font = style->GetFont();

@@ -2,7 +2,9 @@
 
 #include <limits>
 
+#include "annotations/annotationlinks.h"
 #include "annotations/text.h"
+#include "annotations/textstyle.h"
 #include "model/edge.h"
 #include "model/validitylog.h"
 #include "model/vertex.h"
@@ -136,6 +138,27 @@ TEST(TextRecord, AnOldTextOnAnotherElementStaysAtItsPointAsAFreePoint)
     ReadText(text, TextRecord(4), 4, {&element});
     EXPECT_EQ(text.GetAnchor().GetKind(), CModelPointRef::kFreePoint);
     EXPECT_EQ(text.GetAnchorPoint(), CPoint3d(1, 1, 1));
+}
+
+// A text older than fonts of their own shows the style's, as one naming none does, and
+// holds it from the read on: a save names that font, and so does the save of what it read.
+TEST(TextRecord, ATextOlderThanItsOwnFontTakesTheStylesAsOneNamingNoneDoes)
+{
+    const entitytest::CurrentModel model;
+    const CUndoSuspender suspender;
+    const CEntity* styleFont = GetModelTextStyle(&model.Get())->GetFont();
+    ASSERT_NE(styleFont, nullptr);
+    CDrawingElement element;
+    for (const int version : {3, 9}) {
+        SCOPED_TRACE(version);
+        CText text;
+        ReadText(text, TextRecord(version), version, {&element});
+        EXPECT_EQ(text.GetFont(), styleFont);
+        auto* font = const_cast<CEntity*>(styleFont);
+        EXPECT_TRUE(RoundTrips<CText>(text, kSaveFormat5000, {font},
+                                      [&](CText& read) { EXPECT_EQ(read.GetFont(), styleFont); }));
+        text.OnErased();
+    }
 }
 
 TEST(TextRecord, ValuesOutsideTheirRangesAreMendedOnReading)
