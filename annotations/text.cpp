@@ -347,7 +347,8 @@ void CText::ReadRecord(CArchive& ar)
         return;
     }
     ReadFont(ar, version);
-    CEntity* oldAnchorEntity = version < kAnchorVersion ? ReadDrawingElement(ar) : nullptr;
+    CEntity* oldAnchorEntity =
+        version < kAnchorVersion ? static_cast<CEntity*>(ar.ReadNamedObject(RUNTIME_CLASS(CDrawingElement))) : nullptr;
     // A position that is not finite is mended with those out of range, below.
     ar >> m_screenX >> m_screenY;
     SayScreenPositionMended();

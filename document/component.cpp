@@ -1199,7 +1199,14 @@ void CComponent::TakeInFaceEdges(CArchive& ar, CTwiceListed& twice)
 
 void CComponent::ReadActiveSectionPlane(CArchive& ar)
 {
-    m_activeSectionPlane = static_cast<CDrawingElement*>(ReadNamedObject(ar, kSectionPlaneClass));
+    // Only named: the plane belongs to the component's list, or to the model when no list
+    // takes it up.
+    const CRuntimeClass* planeClass = kSectionPlaneClass.Get();
+    CObject* plane = ar.ReadNamedObject(planeClass);
+    if (plane != nullptr && (planeClass == nullptr || !plane->IsKindOf(planeClass))) {
+        AfxThrowArchiveException(CArchiveException::badClass, ar.m_strFileName);
+    }
+    m_activeSectionPlane = static_cast<CDrawingElement*>(plane);
 }
 
 void CComponent::FinishRead(CArchive& ar, const ReadTally& tally)

@@ -142,8 +142,9 @@ void CComponentDefinition::ReadOldInstances(CArchive& ar)
     const std::int32_t count = ReadReferenceCount(ar);
     m_instances.clear();
     for (std::int32_t i = 0; i < count; ++i) {
-        // Each instance registers itself with its definition while it is read.
-        (void)ArchiveReadComponentInstance(ar);
+        // Each instance registers itself with its definition while it is read; the list
+        // only names it.
+        (void)ar.ReadNamedObject(RUNTIME_CLASS(CComponentInstance));
     }
 }
 

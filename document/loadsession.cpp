@@ -10,6 +10,7 @@
 #include "document/materialmanager.h"
 #include "document/tarnwickmodel.h"
 #include "document/versionmap.h"
+#include "model/attribute.h"
 #include "model/attributecontainer.h"
 #include "model/curveregistry.h"
 #include "model/edge.h"
@@ -69,14 +70,68 @@ void ForgetMadeAttributeContainers(const CArchive& ar, const std::vector<CObject
     }
 }
 
+// A dropped entity that took up an attribute container read before it, a dropped
+// container that took up attributes read before them, and a dropped component that took
+// up elements read before it leave them as they were before: held by nothing, with no
+// parent, and no count for the holder that goes. Whatever still holds them keeps them;
+// the end of the read looks after the rest. True when something was let go.
+bool LetGoOfEarlierMembers(CObject* object, const std::vector<CObject*>& made)
+{
+    bool letGo = false;
+    auto* entity = dynamic_cast<CEntity*>(object);
+    if (entity == nullptr) {
+        return false;
+    }
+    if (CAttributeContainer* container = entity->GetAttributeContainer(); container != nullptr && !IsIn(made, container)) {
+        entity->SetAttributeContainer(nullptr);
+        if (container->GetParent() == entity) {
+            container->SetParent(nullptr);
+        }
+        letGo = true;
+    }
+    if (auto* container = dynamic_cast<CAttributeContainer*>(entity)) {
+        for (int i = 0; i < container->GetCount(); ++i) {
+            CAttribute* attribute = container->GetAt(i);
+            if (attribute != nullptr && !IsIn(made, attribute)) {
+                attribute->ForgetHolder();
+                if (attribute->GetParent() == container) {
+                    attribute->SetParent(nullptr);
+                }
+                letGo = true;
+            }
+        }
+    }
+    if (auto* component = dynamic_cast<CComponent*>(entity)) {
+        // Its managers go with it too: a layer or material one of them took up is then
+        // one that no manager lists, which the model's own managers take at the end.
+        IEntityContainer* const containers[] = {component, component->GetLayerManager(),
+                                                component->GetMaterialManager(), component->GetDefinitionList(),
+                                                component->GetRelationshipMap()};
+        for (IEntityContainer* container : containers) {
+            for (int i = 0; container != nullptr && i < container->GetCount(); ++i) {
+                CEntity* member = container->GetAt(i);
+                const CEntity* parent = member != nullptr ? member->GetParent() : nullptr;
+                if (parent != nullptr && !IsIn(made, member) &&
+                    (parent == component || parent == dynamic_cast<const CEntity*>(container))) {
+                    member->SetParent(nullptr);
+                }
+            }
+        }
+    }
+    return letGo;
+}
+
 // What a dropped reference made was joined, as it was read, to what was read before it:
 // a placement to its definition's list, an edge to its vertices' lists and to the curves
-// waiting to be joined up, an edge use to its edge's ring. None of that may still lead
-// to it once it is freed.
-void LetGoOfWhatWasJoined(const std::vector<CObject*>& made)
+// waiting to be joined up, an edge use to its edge's ring, and the members above. None
+// of that may still lead to it once it is freed. True when attributes or containers were
+// let go, which nothing may then hold.
+bool LetGoOfWhatWasJoined(const std::vector<CObject*>& made)
 {
     const CUndoSuspender suspender;
+    bool attributesLetGo = false;
     for (CObject* object : made) {
+        attributesLetGo = LetGoOfEarlierMembers(object, made) || attributesLetGo;
         if (auto* instance = dynamic_cast<CComponentInstance*>(object)) {
             if (CComponentDefinition* definition = instance->GetDefinition()) {
                 definition->RemoveInstance(instance);
@@ -96,6 +151,7 @@ void LetGoOfWhatWasJoined(const std::vector<CObject*>& made)
     if (CRadialTails::GetCurrent() != nullptr) {
         CRadialTails::ForgetAll();
     }
+    return attributesLetGo;
 }
 
 }  // namespace
@@ -109,7 +165,9 @@ void CLoadSession::DropMadeAfter(CArchive& ar, UINT known)
         }
     }
     SortUnique(made);
-    LetGoOfWhatWasJoined(made);
+    if (LetGoOfWhatWasJoined(made)) {
+        ar.NoteObjectsMayBeLeft();
+    }
     for (CObject* object : made) {
         ar.DeleteWhenClosed(object);
     }
@@ -117,6 +175,7 @@ void CLoadSession::DropMadeAfter(CArchive& ar, UINT known)
 
 CLoadSession::CLoadSession(CTarnwickModel* model, CArchive& ar) : m_model(model), m_ar(ar)
 {
+    m_ar.SetMadeDropper(&CLoadSession::DropMadeAfter);
 }
 
 CLoadSession::~CLoadSession()

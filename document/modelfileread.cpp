@@ -38,6 +38,7 @@
 #include "foundation/repairnotes.h"
 #include "model/attribute.h"
 #include "model/attributecontainer.h"
+#include "model/curve.h"
 #include "model/curveregistry.h"
 #include "model/drawingelement.h"
 #include "model/entitylist.h"
@@ -203,6 +204,22 @@ bool ShowsShadowsAnywhere(const CShadowInfo* shadow, const CPageList* pages)
     });
 }
 
+// What a record that only names an entity (a text's point, a relationship's end, a
+// path's placement) can stand on: an element other than a component, a vertex or a
+// curve of the model, a page, a watermark, a layer, a material or a font. Anything else
+// (an attribute, a container, a loop, a definition, a style) it reads as null: nothing
+// it does could use one, and the model could not tell when to free it.
+bool MayBeNamed(const CObject* object)
+{
+    if (const auto* element = dynamic_cast<const CDrawingElement*>(object)) {
+        return dynamic_cast<const CComponent*>(element) == nullptr;
+    }
+    return dynamic_cast<const CVertex*>(object) != nullptr || dynamic_cast<const CCurve*>(object) != nullptr ||
+           dynamic_cast<const CTarnwickPage*>(object) != nullptr || dynamic_cast<const CWatermark*>(object) != nullptr ||
+           dynamic_cast<const CLayer*>(object) != nullptr || dynamic_cast<const CMaterial*>(object) != nullptr ||
+           dynamic_cast<const CTwFont*>(object) != nullptr;
+}
+
 }  // namespace
 
 void CTarnwickModel::Serialize(CArchive& ar)
@@ -244,6 +261,7 @@ void CTarnwickModel::ReadModelFile(CArchive& ar)
     // in place must forget its own first (CLoadSession).
     ar.NoteObjectsOf({RUNTIME_CLASS(CTwFont), RUNTIME_CLASS(CMaterial), RUNTIME_CLASS(CLayer),
                       RUNTIME_CLASS(CAttributeContainer)});
+    ar.SetNameable(&MayBeNamed);
     CLoadSession session(this, ar);
     int modelVersion = 0;
     try {
@@ -389,28 +407,50 @@ void CTarnwickModel::AdoptOrphans(CArchive& ar)
     }
 }
 
-// A record that only names an entity (a text's point, a relationship's end, an old
-// dimension's vertex) may be the first to read it, and no record may take it up after.
-// A watermark (nothing lists them), a page no page list holds and a vertex no edge holds
-// would then be freed by no one, and cannot go with the read while the records that name
-// them point at them: the model keeps them. Each is noted once, by the reference that
-// made it.
+// A record that only names an entity (a text's point, a relationship's end, a path's
+// placement, an old dimension's vertex) may be the first to read it, and no record may
+// take it up after. What that reference made would then be freed by no one, and cannot go
+// with the read while the records that name it point at it: the model keeps what no
+// component, list, edge or manager holds, and the rest is held by what the reference
+// made. References that make nested ones are walked once.
 void CTarnwickModel::KeepWhatOnlyReferencesName(const CArchive& ar)
 {
-    for (const UINT i : ar.GetNamedObjects()) {
-        CObject* object = ar.GetLoadedObject(i);
-        if (auto* vertex = dynamic_cast<CVertex*>(object); vertex != nullptr) {
-            if (!vertex->HasEdges() && vertex->GetParent() == nullptr) {
-                m_looseVertices.push_back(vertex);
+    std::vector<CArchive::NamedRange> ranges = ar.GetNamedObjects();
+    std::sort(ranges.begin(), ranges.end(),
+              [](const CArchive::NamedRange& a, const CArchive::NamedRange& b) { return a.first < b.first; });
+    UINT next = 0;
+    for (const CArchive::NamedRange& range : ranges) {
+        for (UINT i = std::max(range.first, next); i <= range.last; ++i) {
+            if (CObject* object = ar.GetLoadedObject(i)) {
+                KeepIfOnlyNamed(object);
             }
-        } else if (auto* page = dynamic_cast<CTarnwickPage*>(object); page != nullptr) {
-            if (page->GetParent() == nullptr && (m_pageList == nullptr || !m_pageList->Contains(page))) {
-                m_namedOnly.push_back(page);
-            }
-        } else if (auto* watermark = dynamic_cast<CWatermark*>(object); watermark != nullptr) {
-            if (std::find(m_watermarks.begin(), m_watermarks.end(), watermark) == m_watermarks.end()) {
-                m_namedOnly.push_back(watermark);
-            }
+        }
+        next = std::max(next, range.last + 1);
+    }
+}
+
+void CTarnwickModel::KeepIfOnlyNamed(CObject* object)
+{
+    if (auto* vertex = dynamic_cast<CVertex*>(object); vertex != nullptr) {
+        if (!vertex->HasEdges() && vertex->GetParent() == nullptr &&
+            std::find(m_looseVertices.begin(), m_looseVertices.end(), vertex) == m_looseVertices.end()) {
+            m_looseVertices.push_back(vertex);
+        }
+    } else if (auto* page = dynamic_cast<CTarnwickPage*>(object); page != nullptr) {
+        if (page->GetParent() == nullptr && (m_pageList == nullptr || !m_pageList->Contains(page))) {
+            m_namedOnly.push_back(page);
+        }
+    } else if (auto* watermark = dynamic_cast<CWatermark*>(object); watermark != nullptr) {
+        if (std::find(m_watermarks.begin(), m_watermarks.end(), watermark) == m_watermarks.end()) {
+            m_namedOnly.push_back(watermark);
+        }
+    } else if (auto* curve = dynamic_cast<CCurve*>(object); curve != nullptr) {
+        if (curve->GetEdgeCount() == 0) {
+            m_namedOnly.push_back(curve);
+        }
+    } else if (auto* element = dynamic_cast<CDrawingElement*>(object); element != nullptr) {
+        if (element->GetParent() == nullptr && dynamic_cast<CComponent*>(element) == nullptr) {
+            m_namedElements.push_back(element);
         }
     }
 }

@@ -84,7 +84,7 @@ void CModelPointRef::Read(CArchive& ar)
     ar >> m_kind >> version;
     ar >> m_parameters;
     m_first = static_cast<CEntity*>(ar.ReadNamedObject(RUNTIME_CLASS(CEntity)));
-    m_second = version >= 1 ? ReadDrawingElement(ar) : nullptr;
+    m_second = version >= 1 ? static_cast<CEntity*>(ar.ReadNamedObject(RUNTIME_CLASS(CDrawingElement))) : nullptr;
     m_firstPath.Clear();
     m_secondPath.Clear();
     ReadPath(ar, m_firstPath);
@@ -98,7 +98,7 @@ void CModelPointRef::ReadPath(CArchive& ar, CInstancePath& path)
 {
     const std::int32_t count = ReadReferenceCount(ar);
     for (std::int32_t i = 0; i < count; ++i) {
-        if (CComponentInstance* instance = ArchiveReadComponentInstance(ar)) {
+        if (auto* instance = static_cast<CComponentInstance*>(ar.ReadNamedObject(RUNTIME_CLASS(CComponentInstance)))) {
             path.Push(instance);
         }
     }

@@ -298,10 +298,12 @@ void CTarnwickModel::DeleteMembers()
         m_textStyle->Erase();
         m_textStyle = nullptr;
     }
+    EraseNamedElementsBeforeRoot();
     if (m_rootComponent != nullptr) {
         m_rootComponent->Erase();
         m_rootComponent = nullptr;
     }
+    DiscardNamedTopologyAfterRoot();
     if (m_fontManager != nullptr) {
         m_fontManager->Erase();
         m_fontManager = nullptr;
@@ -316,6 +318,26 @@ void CTarnwickModel::DeleteLooseVertices()
         delete vertex;
     }
     m_looseVertices.clear();
+}
+
+void CTarnwickModel::EraseNamedElementsBeforeRoot()
+{
+    const CWholeModelRelease release;
+    std::erase_if(m_namedElements, [](CDrawingElement* element) {
+        const int type = element->GetTypeId();
+        if (type == kTypeFace || type == kTypeEdge) {
+            return false;
+        }
+        element->Erase();
+        return true;
+    });
+}
+
+void CTarnwickModel::DiscardNamedTopologyAfterRoot()
+{
+    const CWholeModelRelease release;
+    CWholeModelRelease::LetGo(m_namedElements);
+    m_namedElements.clear();
 }
 
 void CTarnwickModel::EraseNamedOnly()
@@ -397,10 +419,12 @@ void CTarnwickModel::Clear()
     m_selection.Clear(false);
     ResetSettings();
     ListenToRootManagers(false);
+    EraseNamedElementsBeforeRoot();
     if (m_rootComponent != nullptr) {
         const CWholeModelRelease release;
         m_rootComponent->Clear();
     }
+    DiscardNamedTopologyAfterRoot();
     DeleteLooseVertices();
     EraseNamedOnly();
     ListenToRootManagers(true);
@@ -762,6 +786,8 @@ void CTarnwickModel::ForgetObjects(const std::vector<CObject*>& sortedObjects)
     // All of them came from the table.
     m_looseVertices.clear();
     std::erase_if(m_namedOnly, [&sortedObjects](const CEntity* entity) { return IsIn(sortedObjects, entity); });
+    std::erase_if(m_namedElements,
+                  [&sortedObjects](const CDrawingElement* element) { return IsIn(sortedObjects, element); });
     if (m_textStyle != nullptr && IsIn(sortedObjects, m_textStyle->PeekFont())) {
         m_textStyle->SetFont(nullptr, false);
     }

@@ -235,6 +235,11 @@ private:
     void DropStyleFontsOfEmptyModel();
     void DeleteLooseVertices();
     void EraseNamedOnly();
+    // The elements only a reference names go around the root component's: the others
+    // while the topology they point at is whole, the faces and edges after it.
+    void EraseNamedElementsBeforeRoot();
+    void DiscardNamedTopologyAfterRoot();
+    void KeepIfOnlyNamed(CObject* object);
 
     void CreateMembers();
     void DeleteMembers();
@@ -263,10 +268,13 @@ private:
     // them, but what was read after them may point at one (a dimension's end), so they
     // last as long as the rest of what the file gave the model.
     std::vector<CVertex*> m_looseVertices;
-    // Watermarks and pages that the file made where a record only names them (a text's
-    // point, a relationship's end) and that nothing lists: kept, unshown and unwritten,
-    // for the same reason.
+    // Watermarks, pages and curves that the file made where a record only names them (a
+    // text's point, a relationship's end) and that nothing lists or uses: kept, unshown
+    // and unwritten, for the same reason.
     std::vector<CEntity*> m_namedOnly;
+    // Drawing elements that the file made where a record only names them (a text's
+    // point, a path's placement) and that no component lists: kept as the rest are.
+    std::vector<CDrawingElement*> m_namedElements;
     bool m_redefineThumbnail = true;
     CDimensionStyle* m_dimensionStyle = nullptr;
     CTextStyle* m_textStyle = nullptr;

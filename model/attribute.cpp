@@ -132,6 +132,13 @@ int CAttribute::Release()
     return 0;
 }
 
+void CAttribute::ForgetHolder()
+{
+    if (m_refCount > 0) {
+        --m_refCount;
+    }
+}
+
 int CAttribute::GetRefCount() const
 {
     return m_refCount;

@@ -34,6 +34,9 @@ public:
     // itself and must not be used again; the answer is then 0.
     virtual int Release();
     [[nodiscard]] virtual int GetRefCount() const;
+    // Drops a holder that goes without releasing (a container a read drops), never
+    // below 0 and without erasing: what holds the attribute still decides its end.
+    void ForgetHolder();
     // Clone as an attribute; null when the clone is not one.
     [[nodiscard]] virtual CAttribute* CloneAttribute() const;
     // Whether the container writes the attribute into the file.

@@ -623,10 +623,29 @@ CObject* CArchive::ReadNamedObject(const CRuntimeClass* requested)
 {
     const UINT known = GetMapCount();
     CObject* object = ReadObject(requested);
-    if (const UINT index = FindMadeAfter(object, known); index != 0) {
-        m_named.push_back(index);
+    const UINT index = FindMadeAfter(object, known);
+    if (object != nullptr && m_nameable && !m_nameable(object)) {
+        // Left where another record holds it; gone with all it made when this one made it.
+        if (index != 0) {
+            DropMadeAfter(known);
+        }
+        return nullptr;
+    }
+    if (index != 0) {
+        m_named.push_back({index, GetMapCount()});
     }
     return object;
+}
+
+void CArchive::DropMadeAfter(UINT known)
+{
+    if (m_dropper) {
+        m_dropper(*this, known);
+        return;
+    }
+    for (UINT i = known + 1; i <= GetMapCount(); ++i) {
+        DeleteWhenClosed(GetLoadedObject(i));
+    }
 }
 
 CObject* CArchive::ReadNewObject(const LoadedClass& loaded, const CRuntimeClass* requested)

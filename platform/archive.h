@@ -149,12 +149,27 @@ public:
     // says so: objects it made may then be held by no one when the read ends.
     void NoteObjectsMayBeLeft() { m_objectsMayBeLeft = true; }
     [[nodiscard]] bool MayHaveLeftObjects() const { return m_objectsMayBeLeft; }
-    // ReadObject for a record that only names the object, holding no share in it: an
-    // object this reference made is noted, so that one nothing took up by the end of the
-    // read is found without a walk over the whole table.
+    // ReadObject for a record that only names the object, holding no share in it. An
+    // object of a kind such a record cannot hold (see SetNameable) reads as null, and
+    // when this reference made it, it goes with everything the reference made
+    // (DropMadeAfter). What the reference made is noted, so that what nothing took up by
+    // the end of the read is found without a walk over the whole table.
     CObject* ReadNamedObject(const CRuntimeClass* requested);
-    // Their numbers, in the order read; GetLoadedObject gives null for one since dropped.
-    [[nodiscard]] const std::vector<UINT>& GetNamedObjects() const { return m_named; }
+    // The numbers a naming reference made, first to last, in the order read;
+    // GetLoadedObject gives null for one since dropped.
+    struct NamedRange
+    {
+        UINT first = 0;
+        UINT last = 0;
+    };
+    [[nodiscard]] const std::vector<NamedRange>& GetNamedObjects() const { return m_named; }
+    // The kinds a naming reference may hold; empty: every kind.
+    void SetNameable(std::function<bool(const CObject*)> nameable) { m_nameable = std::move(nameable); }
+    // Drops everything made after the object numbered `known`: the reader's dropper lets
+    // it go of what was read before it and hands it to DeleteWhenClosed; without one each
+    // object goes to DeleteWhenClosed as it is.
+    void DropMadeAfter(UINT known);
+    void SetMadeDropper(std::function<void(CArchive&, UINT)> dropper) { m_dropper = std::move(dropper); }
 
     // Limits against bad input (loading).
     [[nodiscard]] bool IsBufferEmpty() const;
@@ -254,7 +269,9 @@ private:
     std::size_t m_loadedPrepareAt = 0;
     std::vector<const CRuntimeClass*> m_notedBases;
     std::vector<UINT> m_noted;
-    std::vector<UINT> m_named;
+    std::vector<NamedRange> m_named;
+    std::function<bool(const CObject*)> m_nameable;
+    std::function<void(CArchive&, UINT)> m_dropper;
     bool m_objectsMayBeLeft = false;
     // Storing: objects and classes by the number they were given.
     CPointerIndexMap m_storedObjects;

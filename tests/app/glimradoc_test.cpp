@@ -32,13 +32,20 @@
 #include "platform/ui/modaldialog.h"
 #include "platform/ui/recentfilelist.h"
 #include "samplefiles.h"
+#include "annotations/pointreferences.h"
+#include "annotations/text.h"
 #include "document/component.h"
+#include "document/componentdefinition.h"
+#include "document/componentinstance.h"
+#include "document/definitionlist.h"
+#include "document/viewpage.h"
 #include "model/edge.h"
 #include "model/face.h"
 #include "model/undosuspender.h"
 #include "model/vertex.h"
 #include "model/wholemodelrelease.h"
 #include "foundation/slaballocator.h"
+#include "samplegen/geometrybuilder.h"
 #include "samplegen/gridmodel.h"
 #include "samplegen/housemodel.h"
 #include "samplegen/modelfiles.h"
@@ -364,8 +371,9 @@ TEST_F(OpenRoadTest, FilesThatFailPartWayAreRefusedOnTheCommandLineAndFromFileOp
 // layer that a page made and the drawing axes name again), or whose records only name an
 // entity that nothing lists (a watermark, a page, a vertex):
 // each opens from the command line and from File > Open, draws, is saved to a new
-// name, and the save opens and draws. The address checker fails the test where a frame or
-// a save touches what the read freed.
+// name and written in the two older formats, and each of those opens and draws. The
+// address checker fails the test where a frame or a save touches what the read freed, and
+// the leak checker where a read leaves something to no one.
 TEST_F(OpenRoadTest, FilesWhoseRecordsDropWhatOthersNameOpenDrawSaveAndOpenAgain)
 {
     const std::filesystem::path source(GLIMRA_SOURCE_DIR);
@@ -387,11 +395,69 @@ TEST_F(OpenRoadTest, FilesWhoseRecordsDropWhatOthersNameOpenDrawSaveAndOpenAgain
         ASSERT_TRUE(Document(app).OnSaveDocument(CString::FromUtf8(saved)));
         ASSERT_NE(app.OpenDocumentFile(CString::FromUtf8(saved)), nullptr);
         EXPECT_GT(PixelsUnlikeTheBackground(view), 0);
+        for (const int format : {kSaveFormat4000, kSaveFormat3000})
+        {
+            SCOPED_TRACE(format);
+            ASSERT_NE(app.OpenDocumentFile(CString::FromUtf8(file)), nullptr);
+            ASSERT_TRUE(WriteModelFile(Document(app).GetModel(), saved, format));
+            ASSERT_NE(app.OpenDocumentFile(CString::FromUtf8(saved)), nullptr);
+            EXPECT_EQ(Document(app).GetModel().GetLoadStatus(), CTarnwickModel::kLoadOk);
+            EXPECT_GT(PixelsUnlikeTheBackground(view), 0);
+        }
         ASSERT_NE(app.OpenDocumentFile(CString::FromUtf8(file)), nullptr);
         EXPECT_GT(PixelsUnlikeTheBackground(view), 0);
         app.ExitInstance();
         std::filesystem::remove(saved);
     }
+}
+
+// A text's point is the first record to name a face of a definition that only a page's
+// hidden placement brings: the page drops the placement with its definition, and the face,
+// which the definition took up, stays with the model for the text instead of pointing at
+// the freed definition (the address checker) or being held by no one (the leak checker).
+TEST_F(OpenRoadTest, AFaceATextNamesFirstOutlivesTheDefinitionAPageDropsUnderIt)
+{
+    const std::string file = apptest::Samples().Path("face-a-text-names-in-a-definition-a-page-drops.twk");
+    {
+        auto* model = new CTarnwickModel;
+        BuildHouseModel(*model);
+        auto* definition = new CComponentDefinition;
+        const CGeometryBuilder builder(*definition);
+        CFace* face = builder.Face({builder.Vertex(CPoint3d(0, 0, 5)), builder.Vertex(CPoint3d(2, 0, 5)),
+                                    builder.Vertex(CPoint3d(2, 2, 5))},
+                                   {0, 0, 1});
+        auto* placement = new CComponentInstance;
+        definition->AddInstance(placement);
+        auto* text = new CText;
+        text->SetText("Dropped");
+        text->SetAnchor(MakeFacePoint(face, CPoint3d(1.5, 0.5, 5)), true);
+        model->GetRootComponent()->Add(text);
+        auto* page = dynamic_cast<CViewPage*>(model->GetPageList()->GetPage(0));
+        ASSERT_NE(page, nullptr);
+        page->AddHiddenElement(placement);
+        ASSERT_TRUE(WriteModelFile(*model, file, kSaveFormat5000));
+        // Held by the model only now, so that the file names them first where it does.
+        model->GetRootComponent()->GetDefinitionList()->Add(definition);
+        model->GetRootComponent()->Add(placement);
+        model->Release();
+    }
+    const std::string saved = apptest::Samples().Path("saved-again.twk");
+    CGlimraApp app;
+    ASSERT_TRUE(Start(app, file));
+    CGlimraView& view = *app.GetActiveGlimraView();
+    EXPECT_GT(PixelsUnlikeTheBackground(view), 0);
+    for (const int format : {kSaveFormat5000, kSaveFormat4000, kSaveFormat3000})
+    {
+        SCOPED_TRACE(format);
+        ASSERT_NE(app.OpenDocumentFile(CString::FromUtf8(file)), nullptr);
+        ASSERT_TRUE(WriteModelFile(Document(app).GetModel(), saved, format));
+        ASSERT_NE(app.OpenDocumentFile(CString::FromUtf8(saved)), nullptr);
+        EXPECT_EQ(Document(app).GetModel().GetLoadStatus(), CTarnwickModel::kLoadOk);
+        EXPECT_GT(PixelsUnlikeTheBackground(view), 0);
+    }
+    app.ExitInstance();
+    std::filesystem::remove(saved);
+    std::filesystem::remove(file);
 }
 
 TEST_F(OpenRoadTest, AModelThatWouldDrawTooMuchIsRefusedFromFileOpenAndTheCommandLine)
