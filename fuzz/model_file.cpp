@@ -1,10 +1,14 @@
 // Reads arbitrary bytes as a model file through the document's own entry point. A
 // read that fails frees everything it made (its load session), so leaks are reported.
 // A model the program would show (read whole, or in part with its note) is used as a
-// user uses it: visited as a frame visits it, saved in a format the input's bytes choose,
-// and the save read again (fuzz/modeluse.h). The document is then emptied and given the
+// user uses it: visited as a frame visits it, saved in a format its bytes choose (and for
+// one such input in four in the other two as well), and each save read again
+// (fuzz/modeluse.h). The document is then emptied and given the
 // sample house, as the program's one document is when the next file opens: the house
 // must read as it reads alone, or the input left something behind in the model.
+// Inputs are mutated by a mutator that knows the archive (fuzz/archivemutator.h): it
+// re-points references, repeats and cuts records and changes class versions, and leaves
+// the rest to libFuzzer's byte mutations.
 #include "document/basedoc.h"
 #include "document/classregistration.h"
 #include "document/tarnwickmodel.h"
@@ -14,16 +18,19 @@
 #include "platform/settingsstore.h"
 #include "samplegen/housemodel.h"
 #include "samplegen/modelfiles.h"
+#include "fuzz/archivemutator.h"
 #include "fuzz/modeluse.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
 constexpr int kFormat = 5000;
+constexpr int kFormats[] = {5000, 4000, 3000};
 
 // The house written, and what a model that read it writes back, its time stamp blanked.
 struct NextFile
@@ -55,15 +62,46 @@ std::uint32_t Chosen(const uint8_t* data, size_t size)
     return hash;
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+// Settings in memory with the undo log off, so that no input writes files; the classes
+// registered. The target and the mutator read files only after it.
+void Prepare()
 {
-    // Settings in memory with the undo log off, so that no input writes files.
     static CSettingsStore settings{CString()};
     static const bool ready = (SetProfileStore(&settings), WriteProfileBool("Undo", "Logging", false),
                                RegisterModelClasses(), true);
     (void)ready;
+}
+
+}  // namespace
+
+extern "C" size_t LLVMFuzzerMutate(uint8_t* data, size_t size, size_t maxSize);
+
+extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t maxSize, unsigned int seed)
+{
+    Prepare();
+    static archivemutator::NotesCache cache;
+    static archivemutator::Counts counts;
+    // GLIMRA_FUZZ_MUTATOR_STATS=1 prints how often each kind of mutation was made, at exit.
+    static const bool stats = [] {
+        if (std::getenv("GLIMRA_FUZZ_MUTATOR_STATS") != nullptr) {
+            std::atexit([] {
+                std::fprintf(stderr, "mutator: %llu re-pointed, %llu repeated, %llu cut, %llu versions, %llu bytes\n",
+                             static_cast<unsigned long long>(counts.repointed),
+                             static_cast<unsigned long long>(counts.repeated),
+                             static_cast<unsigned long long>(counts.cut),
+                             static_cast<unsigned long long>(counts.versioned),
+                             static_cast<unsigned long long>(counts.bytes));
+            });
+        }
+        return true;
+    }();
+    (void)stats;
+    return archivemutator::Mutate(data, size, maxSize, seed, &LLVMFuzzerMutate, cache, counts);
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    Prepare();
     static const NextFile next = MakeNextFile();
     CBaseDoc document;
     CMemFile file(data, static_cast<UINT>(size));
@@ -80,8 +118,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     if (shown) {
         (void)modeluse::Visit(document.GetModel());
-        constexpr int kFormats[] = {5000, 4000, 3000};
-        modeluse::SaveAndReadAgain(document.GetModel(), kFormats[Chosen(data, size) / 8 % 3]);
+        // Saved in a format its bytes choose, and in the other two as well for one shown input
+        // in four, chosen by its bytes too, so that a finding repeats. Three saves cost a shown
+        // input twice what one does (the seeds: 34 against 17 ms), the share 1.4 times: a run
+        // reads more inputs, and still saves each format for half the ones it shows.
+        const std::uint32_t chosen = Chosen(data, size);
+        const int first = kFormats[chosen / 8 % 3];
+        modeluse::SaveAndReadAgain(document.GetModel(), first);
+        if (chosen / 24 % 4 == 0) {
+            for (const int format : kFormats) {
+                if (format != first) {
+                    modeluse::SaveAndReadAgain(document.GetModel(), format);
+                }
+            }
+        }
     }
     // The check costs a house read, five times an input's: it is made for inputs read
     // past the header, one in eight chosen by their bytes, so that a finding repeats.

@@ -210,9 +210,11 @@ inline void SaveAndReadAgain(CTarnwickModel& model, int format)
     try {
         ReadModelBytes(saved, again.GetModel());
     } catch (const CException&) {
+        std::fprintf(stderr, "format %d: ", format);
         Fail("the model's save does not read");
     }
     if (again.GetModel().GetLoadStatus() != CTarnwickModel::kLoadOk) {
+        std::fprintf(stderr, "format %d: ", format);
         Fail("the model's save does not read as a model");
     }
     (void)Visit(again.GetModel());
@@ -222,7 +224,8 @@ inline void SaveAndReadAgain(CTarnwickModel& model, int format)
         try {
             ReadModelBytes(resaved, third.GetModel());
         } catch (const CException&) {
-            Fail("the model's second save does not read");
+            std::fprintf(stderr, "format %d: ", format);
+        Fail("the model's second save does not read");
         }
         return;
     }

@@ -648,11 +648,9 @@ void CArchive::DropMadeAfter(UINT known)
     }
 }
 
-CObject* CArchive::ReadNewObject(const LoadedClass& loaded, const CRuntimeClass* requested)
+inline CObject* CArchive::MakeNewObject(const LoadedClass& loaded, const CRuntimeClass* requested)
 {
-    // Copied: the records read below may add classes and move the entry.
     const CRuntimeClass* const runtimeClass = loaded.runtimeClass;
-    const bool noted = loaded.noted;
     if (requested != nullptr && !runtimeClass->IsDerivedFrom(requested)) {
         Fail(CArchiveException::badClass);
     }
@@ -661,17 +659,85 @@ CObject* CArchive::ReadNewObject(const LoadedClass& loaded, const CRuntimeClass*
         Fail(CArchiveException::badClass);
     }
     try {
-        AddLoadedEntry(reinterpret_cast<std::uintptr_t>(object), noted);
+        AddLoadedEntry(reinterpret_cast<std::uintptr_t>(object), loaded.noted);
     } catch (...) {
         delete object;
         throw;
     }
+    return object;
+}
+
+CObject* CArchive::ReadNewObject(const LoadedClass& loaded, const CRuntimeClass* requested)
+{
+    // The entry is not used past this: the records read below may add classes and move it.
+    CObject* object = MakeNewObject(loaded, requested);
     object->Serialize(*this);
+    return object;
+}
+
+ULONGLONG CArchive::GetLoadPosition() const
+{
+    return m_file->GetPosition() - static_cast<ULONGLONG>(m_end - m_pos);
+}
+
+CObject* CArchive::ReadObjectObserved(const CRuntimeClass* requested)
+{
+    CheckLoading();
+    const NestingGuard guard(m_depth);
+    if (m_depth > kMaxObjectNesting) {
+        Fail(CArchiveException::nestedTooDeep);
+    }
+    CArchiveReadObserver::Tag told;
+    told.position = GetLoadPosition();
+    told.known = GetMapCount();
+    told.requested = requested;
+    WORD wordTag = 0;
+    *this >> wordTag;
+    const LoadedClass* loaded = nullptr;
+    if (wordTag == kNewClassTag) {
+        loaded = &ReadNewClass();
+        told.kind = CArchiveReadObserver::Kind::newClass;
+        told.classEntry = GetMapCount();
+    } else {
+        DWORD tag = 0;
+        if (wordTag == kBigObjectTag) {
+            *this >> tag;
+        } else {
+            tag = (static_cast<DWORD>(wordTag & kClassTag) << 16) | (wordTag & ~kClassTag & 0xFFFF);
+        }
+        if ((tag & kBigClassTag) != 0) {
+            loaded = &LookUpClass(tag & ~kBigClassTag);
+            told.kind = CArchiveReadObserver::Kind::classIndex;
+            told.classEntry = tag & ~kBigClassTag;
+        } else {
+            CObject* object = LookUpObject(tag);
+            told.kind = tag == 0 ? CArchiveReadObserver::Kind::null : CArchiveReadObserver::Kind::object;
+            told.entry = tag;
+            told.width = static_cast<UINT>(GetLoadPosition() - told.position);
+            told.runtimeClass = object != nullptr ? object->GetRuntimeClass() : nullptr;
+            m_observer->OnTag(told);
+            if (object != nullptr && requested != nullptr && !object->IsKindOf(requested)) {
+                Fail(CArchiveException::badClass);
+            }
+            return object;
+        }
+    }
+    told.width = static_cast<UINT>(GetLoadPosition() - told.position);
+    told.schema = loaded->schema;
+    told.runtimeClass = loaded->runtimeClass;
+    CObject* object = MakeNewObject(*loaded, requested);
+    told.entry = GetMapCount();
+    m_observer->OnTag(told);
+    object->Serialize(*this);
+    m_observer->OnRecordEnd(told.entry, GetLoadPosition());
     return object;
 }
 
 CObject* CArchive::ReadObject(const CRuntimeClass* requested)
 {
+    if (m_observer != nullptr) [[unlikely]] {
+        return ReadObjectObserved(requested);
+    }
     CheckLoading();
     const NestingGuard guard(m_depth);
     if (m_depth > kMaxObjectNesting) {

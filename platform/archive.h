@@ -19,6 +19,7 @@
 #include "platform/types.h"
 
 class CFile;
+class CArchiveReadObserver;
 
 // Every failure below raises CArchiveException (platform/exceptions.h); file errors
 // from the underlying CFile pass through as CFileException.
@@ -170,6 +171,10 @@ public:
     // object goes to DeleteWhenClosed as it is.
     void DropMadeAfter(UINT known);
     void SetMadeDropper(std::function<void(CArchive&, UINT)> dropper) { m_dropper = std::move(dropper); }
+    // Test hook, for the fuzz targets' mutator (fuzz/archivemutator.h): while one is set,
+    // each object reference read is told to it (CArchiveReadObserver). The program never
+    // sets one; unset, ReadObject pays one predictable branch for it. Null removes it.
+    void SetReadObserver(CArchiveReadObserver* observer) { m_observer = observer; }
 
     // Limits against bad input (loading).
     [[nodiscard]] bool IsBufferEmpty() const;
@@ -231,6 +236,12 @@ private:
     const LoadedClass& LookUpClass(DWORD index);
     CObject* LookUpObject(DWORD index) const;
     CObject* ReadNewObject(const LoadedClass& loaded, const CRuntimeClass* requested);
+    // The object of a new-object tag made and entered into the table, its record not read.
+    CObject* MakeNewObject(const LoadedClass& loaded, const CRuntimeClass* requested);
+    // ReadObject while an observer is set: the same reading, told to it.
+    CObject* ReadObjectObserved(const CRuntimeClass* requested);
+    // Loading: the position in the file of the next byte to be read.
+    [[nodiscard]] ULONGLONG GetLoadPosition() const;
     // noted: the entry's number goes to m_noted as well.
     void AddLoadedEntry(std::uintptr_t entry, bool noted = false);
     void PrepareLoadedAhead();
@@ -281,6 +292,41 @@ private:
     int m_depth = 0;
     std::unordered_set<CObject*> m_deleteWhenClosed;
     std::uint64_t m_droppedFilter = 0;  // a bit for each object in m_deleteWhenClosed
+    CArchiveReadObserver* m_observer = nullptr;
+};
+
+// Test hook (CArchive::SetReadObserver): what a loading archive tells of each object
+// reference it reads. The program has none; the fuzz targets' mutator notes with it where
+// each reference and each record lies in a file, to re-point, move, repeat or cut them.
+class CArchiveReadObserver
+{
+public:
+    enum class Kind
+    {
+        null,        // tag 0
+        object,      // an index tag: a reference back to an entry of the table
+        newClass,    // a new-class tag (schema, name) followed by a new object's record
+        classIndex,  // a class-index tag followed by a new object's record
+    };
+    struct Tag
+    {
+        ULONGLONG position = 0;  // of the tag's first byte in the file
+        UINT width = 0;          // the tag's bytes: 2, 6 for a big tag, a new class's with its schema and name
+        Kind kind = Kind::null;
+        UINT known = 0;          // the table's entries before the tag was read
+        UINT entry = 0;          // the entry named (object) or made (newClass, classIndex)
+        UINT classEntry = 0;     // the class entry made (newClass) or named (classIndex)
+        UINT schema = 0;         // the schema word of that class
+        const CRuntimeClass* runtimeClass = nullptr;  // the class made, or named when known
+        const CRuntimeClass* requested = nullptr;     // the class the record asked for
+    };
+    virtual ~CArchiveReadObserver() = default;
+    // Called once the tag is read and, for a new object, its entry made, before its record
+    // is read: a read that fails in the record has told of it all the same. A tag whose
+    // look-up fails is not told.
+    virtual void OnTag(const Tag& tag) = 0;
+    // The record of a new object ended at this position (not called when it throws).
+    virtual void OnRecordEnd(UINT entry, ULONGLONG position) = 0;
 };
 
 // Free helpers the records use.

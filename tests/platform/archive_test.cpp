@@ -707,3 +707,92 @@ TEST(ArchiveObjects, WritingAClassThatCannotBeArchivedIsRefused)
     EXPECT_EQ(Thrown([&] { (void)Store([&](CArchive& ar) { ar.WriteObject(&dynamicOnly); }); }).m_cause,
               CArchiveException::badClass);
 }
+
+// --- read observer (a test hook of the fuzz targets' mutator) ---------------------
+namespace {
+
+// Keeps what it is told.
+class CToldTags : public CArchiveReadObserver
+{
+public:
+    void OnTag(const Tag& tag) override { tags.push_back(tag); }
+    void OnRecordEnd(UINT entry, ULONGLONG position) override { ends.emplace_back(entry, position); }
+
+    std::vector<Tag> tags;
+    std::vector<std::pair<UINT, ULONGLONG>> ends;
+};
+
+}  // namespace
+
+TEST(ArchiveReadObserver, IsToldWhereEachReferenceLiesWhatItNamesOrMakesAndWhereEachRecordEnds)
+{
+    CArchiveTestNode first;
+    CArchiveTestNode second;
+    first.m_next = &second;
+    second.m_next = &first;
+    const Bytes bytes = Store([&](CArchive& ar) {
+        ar.WriteObject(&first);
+        ar.WriteObject(nullptr);
+    });
+    // The new class and the first node (0), its value (22), the second node by its class's
+    // number (26), its value (28), a reference back to the first (32); then null (34).
+    ASSERT_EQ(bytes.size(), 36u);
+    CToldTags told;
+    Load(bytes, [&](CArchive& ar) {
+        ar.SetReadObserver(&told);
+        auto* read = static_cast<CArchiveTestNode*>(ar.ReadObject(RUNTIME_CLASS(CArchiveTestNode)));
+        EXPECT_EQ(ar.ReadObject(nullptr), nullptr);
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(read->m_next->m_next, read);
+        DeleteLoaded(ar);
+    });
+    using Kind = CArchiveReadObserver::Kind;
+    ASSERT_EQ(told.tags.size(), 4u);
+    const auto& made = told.tags[0];
+    EXPECT_EQ(made.position, 0u);
+    EXPECT_EQ(made.width, 22u);
+    EXPECT_EQ(made.kind, Kind::newClass);
+    EXPECT_EQ(made.known, 0u);
+    EXPECT_EQ(made.classEntry, 1u);
+    EXPECT_EQ(made.entry, 2u);
+    EXPECT_EQ(made.runtimeClass, RUNTIME_CLASS(CArchiveTestNode));
+    EXPECT_EQ(made.requested, RUNTIME_CLASS(CArchiveTestNode));
+    const auto& byClass = told.tags[1];
+    EXPECT_EQ(byClass.position, 26u);
+    EXPECT_EQ(byClass.width, 2u);
+    EXPECT_EQ(byClass.kind, Kind::classIndex);
+    EXPECT_EQ(byClass.known, 2u);
+    EXPECT_EQ(byClass.classEntry, 1u);
+    EXPECT_EQ(byClass.entry, 3u);
+    const auto& back = told.tags[2];
+    EXPECT_EQ(back.position, 32u);
+    EXPECT_EQ(back.kind, Kind::object);
+    EXPECT_EQ(back.known, 3u);
+    EXPECT_EQ(back.entry, 2u);
+    EXPECT_EQ(back.runtimeClass, RUNTIME_CLASS(CArchiveTestNode));
+    EXPECT_EQ(told.tags[3].position, 34u);
+    EXPECT_EQ(told.tags[3].kind, Kind::null);
+    EXPECT_EQ(told.tags[3].requested, nullptr);
+    EXPECT_EQ(told.ends, (std::vector<std::pair<UINT, ULONGLONG>>{{3, 34}, {2, 34}}));
+}
+
+TEST(ArchiveReadObserver, IsToldOfANewObjectWhoseRecordFailsButNotOfItsEnd)
+{
+    // The node's record ends inside its value.
+    const Bytes bytes = Concat({NodeClass(), {0x05, 0x00}});
+    CToldTags told;
+    EXPECT_EQ(LoadCause(bytes,
+                        [&](CArchive& ar) {
+                            ar.SetReadObserver(&told);
+                            try {
+                                (void)ar.ReadObject(RUNTIME_CLASS(CArchiveTestNode));
+                            } catch (...) {
+                                DeleteLoaded(ar);
+                                throw;
+                            }
+                        }),
+              CArchiveException::endOfFile);
+    ASSERT_EQ(told.tags.size(), 1u);
+    EXPECT_EQ(told.tags[0].entry, 2u);
+    EXPECT_TRUE(told.ends.empty());
+}

@@ -1,0 +1,773 @@
+#pragma once
+// A mutator for the model file target that knows the archive. It reads an input once
+// through the program's own reader, with an observer on the archive (CArchiveReadObserver),
+// and notes where each object reference and each new object's record lies and what table
+// entry each names or makes; then it
+// - re-points one reference to another entry of the table, of any class, made before it or
+//   after it (an entry made after cannot be named by a back reference, so its record moves to
+//   the reference and a back reference takes the record's place; a new object's record that
+//   gives way to a back reference moves to the first later reference to it, or to the place
+//   of the record that moved);
+// - repeats a record (after itself, or in place of a later reference to its object), or cuts
+//   one (a stretch of its middle, or its tail), so that the readers that read on past a
+//   broken part run;
+// - or changes a class version (a version in the file's version map, or the schema word of a
+//   new-class tag).
+// Whatever moved, the references are written again with the numbers their objects now
+// have, and a class the cut or the move leaves unnamed before its first use is named there,
+// so that each reference still names the object it named (a reference to an object no
+// longer made before it reads as null). The caller says which byte mutations are used
+// otherwise (libFuzzer's LLVMFuzzerMutate).
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "document/basedoc.h"
+#include "document/tarnwickmodel.h"
+#include "document/versionmap.h"
+#include "platform/archive.h"
+#include "platform/exceptions.h"
+#include "platform/memfile.h"
+
+namespace archivemutator {
+
+using Kind = CArchiveReadObserver::Kind;
+
+// More tags than this are not noted: the read is stopped there and nothing is renumbered.
+constexpr std::size_t kMostTags = std::size_t{1} << 14;
+
+// An object reference of the input: where its tag lies, and what it names or makes.
+struct Tag
+{
+    std::uint32_t position = 0;
+    std::uint32_t width = 0;
+    Kind kind = Kind::null;
+    std::uint32_t known = 0;  // the table's entries before it
+    std::uint32_t entry = 0;  // named (object) or made (newClass, classIndex)
+    std::uint32_t classEntry = 0;
+    std::uint32_t schema = 0;
+    std::uint32_t end = 0;  // where a new object's record ended; 0 when it did not
+    const CRuntimeClass* runtimeClass = nullptr;
+    const CRuntimeClass* requested = nullptr;
+
+    [[nodiscard]] bool MakesObject() const { return kind == Kind::newClass || kind == Kind::classIndex; }
+    [[nodiscard]] bool HasRecord() const { return MakesObject() && end >= position + width; }
+};
+
+// A class version the input carries: four bytes in the file's version map, or the two of a
+// new-class tag's schema word.
+struct Version
+{
+    std::uint32_t position = 0;
+    std::uint32_t width = 0;
+    std::string className;
+};
+
+// The input cut into pieces: its bytes between tags, its tags, and references made anew.
+struct Piece
+{
+    enum Type : std::uint8_t
+    {
+        raw,  // the input's bytes [a, b)
+        tag,  // the input's tag number a
+        ref,  // a reference to the input's entry a (0: null)
+    };
+    Type type = raw;
+    std::uint32_t a = 0;
+    std::uint32_t b = 0;
+};
+using Pieces = std::vector<Piece>;
+
+struct Notes
+{
+    std::vector<Tag> tags;  // in the order read, which is their order in the file
+    std::vector<Version> versions;
+    // Every entry of the table came from a noted tag, in order, and the tags lie one after
+    // another: the references can be written again with new numbers.
+    bool renumberable = false;
+    // With renumberable: the input as pieces; for each tag its piece, and for a new object
+    // with a record the piece its record ends before; for each entry the tag that made it.
+    Pieces pieces;
+    std::vector<std::uint32_t> tagPiece;
+    std::vector<std::uint32_t> endPiece;
+    std::vector<std::uint32_t> madeBy;  // entry -> tag index + 1; 0 when none
+};
+
+namespace detail {
+
+class Observer final : public CArchiveReadObserver
+{
+public:
+    explicit Observer(Notes& notes) : m_notes(notes) {}
+
+    void OnTag(const CArchiveReadObserver::Tag& told) override
+    {
+        if (m_notes.tags.size() >= kMostTags) {
+            m_full = true;
+            AfxThrowArchiveException(CArchiveException::genericException, {}, "the mutator noted enough");
+        }
+        archivemutator::Tag tag;
+        tag.position = static_cast<std::uint32_t>(told.position);
+        tag.width = told.width;
+        tag.kind = told.kind;
+        tag.known = told.known;
+        tag.entry = told.entry;
+        tag.classEntry = told.classEntry;
+        tag.schema = told.schema;
+        tag.runtimeClass = told.runtimeClass;
+        tag.requested = told.requested;
+        if (tag.MakesObject()) {
+            if (m_byEntry.size() <= tag.entry) {
+                m_byEntry.resize(static_cast<std::size_t>(tag.entry) + 1, 0);
+            }
+            m_byEntry[tag.entry] = static_cast<std::uint32_t>(m_notes.tags.size()) + 1;
+        }
+        m_notes.tags.push_back(tag);
+    }
+
+    void OnRecordEnd(UINT entry, ULONGLONG position) override
+    {
+        if (entry < m_byEntry.size() && m_byEntry[entry] != 0) {
+            m_notes.tags[m_byEntry[entry] - 1].end = static_cast<std::uint32_t>(position);
+        }
+    }
+
+    [[nodiscard]] bool IsFull() const { return m_full; }
+
+private:
+    Notes& m_notes;
+    std::vector<std::uint32_t> m_byEntry;
+    bool m_full = false;
+};
+
+inline std::uint32_t ReadLE(const std::uint8_t* at, std::uint32_t width)
+{
+    std::uint32_t value = 0;
+    for (std::uint32_t i = width; i-- > 0;) {
+        value = (value << 8) | at[i];
+    }
+    return value;
+}
+
+inline void WriteLE(std::uint8_t* at, std::uint32_t width, std::uint32_t value)
+{
+    for (std::uint32_t i = 0; i < width; ++i) {
+        at[i] = static_cast<std::uint8_t>(value >> (8 * i));
+    }
+}
+
+// A string as ArchiveReadString reads it, from `at`: its text in 8 bits (the class names of a
+// version map are plain), and `at` moved past it. False when the bytes end first.
+inline bool ReadString(const std::uint8_t* data, std::size_t size, std::size_t& at, std::string& text)
+{
+    auto take = [&](std::size_t count, std::uint32_t& value) {
+        if (size - at < count) {
+            return false;
+        }
+        value = ReadLE(data + at, static_cast<std::uint32_t>(count));
+        at += count;
+        return true;
+    };
+    std::uint32_t value = 0;
+    if (!take(1, value)) {
+        return false;
+    }
+    bool wide = false;
+    std::uint32_t length = value;
+    if (value == 0xFF) {
+        if (!take(2, value)) {
+            return false;
+        }
+        length = value;
+        if (value == 0xFFFE) {
+            wide = true;
+            if (!take(1, length)) {
+                return false;
+            }
+            if (length == 0xFF && !take(2, length)) {
+                return false;
+            }
+        }
+        if (length == 0xFFFF && !take(4, length)) {
+            return false;
+        }
+    }
+    const std::size_t unit = wide ? 2 : 1;
+    if (length > 4096 || size - at < length * unit) {
+        return false;
+    }
+    text.clear();
+    for (std::uint32_t i = 0; i < length; ++i) {
+        text += static_cast<char>(data[at + i * unit]);
+    }
+    at += length * unit;
+    return true;
+}
+
+// The versions of the version map whose record starts at `at`.
+inline void NoteVersionMap(const std::uint8_t* data, std::size_t size, std::size_t at, std::vector<Version>& versions)
+{
+    std::string name;
+    for (int entries = 0; entries <= CVersionMap::kMaxEntries; ++entries) {
+        if (!ReadString(data, size, at, name) || size - at < 4) {
+            return;
+        }
+        if (name == CVersionMap::kEndMarker) {
+            return;
+        }
+        versions.push_back({static_cast<std::uint32_t>(at), 4, name});
+        at += 4;
+    }
+}
+
+// Whether the tags account for every entry of the table, in order, one after another, and
+// the input can be cut into pieces at them; if so, cuts it.
+inline bool Lay(Notes& notes, std::size_t size)
+{
+    std::uint32_t count = 0;
+    std::uint32_t last = 0;
+    std::vector<std::uint32_t> bounds{0, static_cast<std::uint32_t>(size)};
+    for (const Tag& tag : notes.tags) {
+        if (tag.position < last || tag.width < 2 || tag.position + tag.width > size || tag.known != count) {
+            return false;
+        }
+        last = tag.position + tag.width;
+        if (tag.kind == Kind::newClass) {
+            if (tag.width < 6 || tag.classEntry != count + 1 || tag.entry != count + 2) {
+                return false;
+            }
+            count += 2;
+        } else if (tag.kind == Kind::classIndex) {
+            if (tag.classEntry == 0 || tag.classEntry > count || tag.entry != count + 1) {
+                return false;
+            }
+            count += 1;
+        } else if (tag.entry > count) {
+            return false;
+        }
+        bounds.push_back(tag.position);
+        bounds.push_back(tag.position + tag.width);
+        if (tag.HasRecord() && tag.end <= size) {
+            bounds.push_back(tag.end);
+        }
+    }
+    std::sort(bounds.begin(), bounds.end());
+    bounds.erase(std::unique(bounds.begin(), bounds.end()), bounds.end());
+    notes.madeBy.assign(static_cast<std::size_t>(count) + 1, 0);
+    notes.tagPiece.assign(notes.tags.size(), 0);
+    notes.endPiece.assign(notes.tags.size(), 0);
+    notes.pieces.clear();
+    std::size_t next = 0;  // the next tag
+    for (std::size_t i = 0; i + 1 < bounds.size(); ++i) {
+        const auto piece = static_cast<std::uint32_t>(notes.pieces.size());
+        if (next < notes.tags.size() && notes.tags[next].position == bounds[i]) {
+            const Tag& tag = notes.tags[next];
+            if (bounds[i + 1] != tag.position + tag.width) {
+                return false;
+            }
+            notes.tagPiece[next] = piece;
+            notes.pieces.push_back({Piece::tag, static_cast<std::uint32_t>(next), 0});
+            if (tag.MakesObject()) {
+                notes.madeBy[tag.entry] = static_cast<std::uint32_t>(next) + 1;
+            }
+            if (tag.kind == Kind::newClass) {
+                notes.madeBy[tag.classEntry] = static_cast<std::uint32_t>(next) + 1;
+            }
+            ++next;
+        } else {
+            notes.pieces.push_back({Piece::raw, bounds[i], bounds[i + 1]});
+        }
+    }
+    if (next != notes.tags.size()) {
+        return false;
+    }
+    for (std::size_t t = 0; t < notes.tags.size(); ++t) {
+        const Tag& tag = notes.tags[t];
+        if (tag.HasRecord()) {
+            const auto at = std::lower_bound(bounds.begin(), bounds.end(), tag.end);
+            notes.endPiece[t] = static_cast<std::uint32_t>(at - bounds.begin());
+        }
+    }
+    return true;
+}
+
+}  // namespace detail
+
+// Reads the input as the model file target does, noting its tags (up to kMostTags; a read that
+// fails part-way gives the tags read until then), its versions and its pieces.
+inline Notes NoteInput(const std::uint8_t* data, std::size_t size)
+{
+    Notes notes;
+    bool full = false;
+    {
+        CBaseDoc document;
+        CMemFile file(data, static_cast<UINT>(size));
+        detail::Observer observer(notes);
+        {
+            CArchive ar(&file, CArchive::load);
+            ar.SetReadObserver(&observer);
+            try {
+                document.GetModel().Serialize(ar);
+            } catch (...) {
+                // The tags read until then are noted.
+            }
+            ar.SetReadObserver(nullptr);
+        }
+        full = observer.IsFull();
+    }
+    for (const Tag& tag : notes.tags) {
+        if (tag.kind == Kind::newClass && tag.position + 4 <= size) {
+            notes.versions.push_back({tag.position + 2, 2, tag.runtimeClass->m_lpszClassName});
+        }
+        if (tag.MakesObject() && tag.runtimeClass == RUNTIME_CLASS(CVersionMap)) {
+            detail::NoteVersionMap(data, size, tag.position + tag.width, notes.versions);
+        }
+    }
+    notes.renumberable = !full && detail::Lay(notes, size);
+    return notes;
+}
+
+// Writes the pieces: the input's bytes, and each tag with the numbers its entries now have. A
+// new object's class is named by a new-class tag where it is first used and by its number
+// after; a reference to an entry not made before it is written as null. False when the bytes
+// come to more than maxSize.
+inline bool Write(const std::uint8_t* data, const Notes& notes, const Pieces& pieces, std::size_t maxSize,
+                  std::vector<std::uint8_t>& out)
+{
+    out.clear();
+    std::vector<std::uint32_t> number(notes.madeBy.size(), 0);
+    std::uint32_t count = 0;
+    auto word = [&out](std::uint32_t value) {
+        out.push_back(static_cast<std::uint8_t>(value));
+        out.push_back(static_cast<std::uint8_t>(value >> 8));
+    };
+    auto index = [&](std::uint32_t value, bool isClass) {
+        if (value < 0x7FFF) {
+            word(isClass ? (0x8000 | value) : value);
+        } else {
+            word(0x7FFF);
+            const std::uint32_t big = isClass ? (0x80000000u | value) : value;
+            word(big & 0xFFFF);
+            word(big >> 16);
+        }
+    };
+    auto reference = [&](std::uint32_t entry) {
+        if (entry < number.size() && number[entry] != 0) {
+            index(number[entry], false);
+        } else {
+            word(0);
+        }
+    };
+    for (const Piece& piece : pieces) {
+        if (piece.type == Piece::raw) {
+            out.insert(out.end(), data + piece.a, data + piece.b);
+        } else if (piece.type == Piece::ref) {
+            reference(piece.a);
+        } else {
+            const Tag& tag = notes.tags[piece.a];
+            if (!tag.MakesObject()) {
+                reference(tag.entry);
+            } else {
+                if (number[tag.classEntry] != 0) {
+                    index(number[tag.classEntry], true);
+                } else {
+                    const Tag& named = notes.tags[notes.madeBy[tag.classEntry] - 1];
+                    word(0xFFFF);
+                    out.insert(out.end(), data + named.position + 2, data + named.position + named.width);
+                    number[tag.classEntry] = ++count;
+                }
+                number[tag.entry] = ++count;
+            }
+        }
+        if (out.size() > maxSize) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A small generator, seeded by libFuzzer's seed, so that a mutation repeats.
+class Random
+{
+public:
+    explicit Random(std::uint64_t seed) : m_state(seed) {}
+    std::uint64_t Next()
+    {
+        std::uint64_t z = (m_state += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z ^ (z >> 31);
+    }
+    // In [0, bound); 0 for a bound of 0.
+    std::size_t Below(std::size_t bound) { return bound == 0 ? 0 : static_cast<std::size_t>(Next() % bound); }
+
+private:
+    std::uint64_t m_state;
+};
+
+namespace detail {
+
+inline void Append(Pieces& out, const Pieces& in, std::size_t from, std::size_t to)
+{
+    if (from < to) {
+        out.insert(out.end(), in.begin() + static_cast<std::ptrdiff_t>(from), in.begin() + static_cast<std::ptrdiff_t>(to));
+    }
+}
+
+// The first tag piece at or after `from` that refers back to the entry; 0 when none.
+inline std::size_t LaterReference(const Notes& notes, std::size_t from, std::uint32_t entry)
+{
+    for (std::size_t p = from; p < notes.pieces.size(); ++p) {
+        const Piece& piece = notes.pieces[p];
+        if (piece.type == Piece::tag && notes.tags[piece.a].kind == Kind::object && notes.tags[piece.a].entry == entry) {
+            return p;
+        }
+    }
+    return 0;
+}
+
+}  // namespace detail
+
+// The pieces with the reference of tag r re-pointed to the object of tag e (which makes one):
+// false when that cannot be done (a record to move did not end).
+inline bool RePoint(const Notes& notes, std::size_t r, std::size_t e, Pieces& out)
+{
+    const Tag& from = notes.tags[r];
+    const Tag& to = notes.tags[e];
+    const Pieces& in = notes.pieces;
+    if (!to.MakesObject() || from.entry == to.entry) {
+        return false;
+    }
+    const std::size_t rS = notes.tagPiece[r];
+    const std::size_t eS = notes.tagPiece[e];
+    const std::size_t eE = notes.endPiece[e];
+    out.clear();
+    if (!from.MakesObject()) {
+        if (to.entry <= from.known) {
+            out = in;
+            out[rS] = {Piece::ref, to.entry, 0};
+            return true;
+        }
+        // Made after: its record moves here, and a reference to it takes its place.
+        if (!to.HasRecord()) {
+            return false;
+        }
+        detail::Append(out, in, 0, rS);
+        detail::Append(out, in, eS, eE);
+        detail::Append(out, in, rS + 1, eS);
+        out.push_back({Piece::ref, to.entry, 0});
+        detail::Append(out, in, eE, in.size());
+        return true;
+    }
+    if (!from.HasRecord()) {
+        return false;
+    }
+    const std::size_t rE = notes.endPiece[r];
+    if (to.entry <= from.known) {
+        // A reference back takes the record's place; the record moves to the first later
+        // reference to its object, or goes.
+        detail::Append(out, in, 0, rS);
+        out.push_back({Piece::ref, to.entry, 0});
+        const std::size_t later = detail::LaterReference(notes, rE, from.entry);
+        if (later == 0) {
+            detail::Append(out, in, rE, in.size());
+            return true;
+        }
+        detail::Append(out, in, rE, later);
+        detail::Append(out, in, rS, rE);
+        detail::Append(out, in, later + 1, in.size());
+        return true;
+    }
+    if (!to.HasRecord()) {
+        return false;
+    }
+    detail::Append(out, in, 0, rS);
+    detail::Append(out, in, eS, eE);
+    if (eS < rE) {
+        // Made inside the record, which goes with the rest of it.
+        detail::Append(out, in, rE, in.size());
+        return true;
+    }
+    // Made after the record: the two records change places.
+    detail::Append(out, in, rE, eS);
+    detail::Append(out, in, rS, rE);
+    detail::Append(out, in, eE, in.size());
+    return true;
+}
+
+// The pieces with the record of tag x repeated: after itself, or in place of a later reference
+// to its object when there is one and `atReference`.
+inline bool Repeat(const Notes& notes, std::size_t x, bool atReference, Pieces& out)
+{
+    const Tag& tag = notes.tags[x];
+    if (!tag.HasRecord()) {
+        return false;
+    }
+    const Pieces& in = notes.pieces;
+    const std::size_t xS = notes.tagPiece[x];
+    const std::size_t xE = notes.endPiece[x];
+    const std::size_t later = atReference ? detail::LaterReference(notes, xE, tag.entry) : 0;
+    out.clear();
+    if (later == 0) {
+        detail::Append(out, in, 0, xE);
+        detail::Append(out, in, xS, xE);
+        detail::Append(out, in, xE, in.size());
+    } else {
+        detail::Append(out, in, 0, later);
+        detail::Append(out, in, xS, xE);
+        detail::Append(out, in, later + 1, in.size());
+    }
+    return true;
+}
+
+// The pieces without the bytes [a, b), widened so as not to split a tag.
+inline Pieces Cut(const Notes& notes, std::uint32_t a, std::uint32_t b)
+{
+    for (const Tag& tag : notes.tags) {
+        if (tag.position < a && a < tag.position + tag.width) {
+            a = tag.position;
+        }
+        if (tag.position < b && b < tag.position + tag.width) {
+            b = tag.position + tag.width;
+        }
+    }
+    Pieces out;
+    out.reserve(notes.pieces.size());
+    for (const Piece& piece : notes.pieces) {
+        if (piece.type != Piece::raw) {
+            const Tag& tag = notes.tags[piece.a];
+            if (tag.position + tag.width <= a || tag.position >= b) {
+                out.push_back(piece);
+            }
+            continue;
+        }
+        if (piece.a < a) {
+            out.push_back({Piece::raw, piece.a, std::min(piece.b, a)});
+        }
+        if (piece.b > b) {
+            out.push_back({Piece::raw, std::max(piece.a, b), piece.b});
+        }
+    }
+    return out;
+}
+
+// Keeps the notes of the inputs most recently mutated: libFuzzer mutates one input a few
+// times in a row, and reading it costs about what the target's read does.
+class NotesCache
+{
+public:
+    std::shared_ptr<const Notes> Find(const std::uint8_t* data, std::size_t size)
+    {
+        std::uint64_t hash = 14695981039346656037ull;
+        for (std::size_t i = 0; i < size; ++i) {
+            hash = (hash ^ data[i]) * 1099511628211ull;
+        }
+        for (const Slot& slot : m_slots) {
+            if (slot.notes && slot.hash == hash && slot.size == size) {
+                return slot.notes;
+            }
+        }
+        auto notes = std::make_shared<const Notes>(NoteInput(data, size));
+        m_slots[m_next] = {hash, size, notes};
+        m_next = (m_next + 1) % m_slots.size();
+        return notes;
+    }
+
+private:
+    struct Slot
+    {
+        std::uint64_t hash = 0;
+        std::size_t size = 0;
+        std::shared_ptr<const Notes> notes;
+    };
+    std::array<Slot, 64> m_slots{};
+    std::size_t m_next = 0;
+};
+
+// How often each kind of mutation was made, for a look at a run (GLIMRA_FUZZ_MUTATOR_STATS).
+struct Counts
+{
+    std::uint64_t repointed = 0;
+    std::uint64_t repeated = 0;
+    std::uint64_t cut = 0;
+    std::uint64_t versioned = 0;
+    std::uint64_t bytes = 0;
+};
+
+using ByteMutator = std::size_t (*)(std::uint8_t* data, std::size_t size, std::size_t maxSize);
+
+namespace detail {
+
+// A version for the class other than `current`: one of its versions in the program's three
+// formats, one next to it, or one no program wrote.
+inline std::uint32_t OtherVersion(Random& random, const std::string& className, std::uint32_t current,
+                                  std::uint32_t width)
+{
+    std::vector<std::uint32_t> choices{current + 1, current - 1, 0, static_cast<std::uint32_t>(random.Below(16))};
+    int rows = 0;
+    const ClassVersionRow* table = GetClassVersionTable(&rows);
+    for (int i = 0; i < rows; ++i) {
+        if (className == table[i].name) {
+            for (const int version : {table[i].current, table[i].previous, table[i].oldest}) {
+                if (version >= 0) {
+                    choices.push_back(static_cast<std::uint32_t>(version));
+                    choices.push_back(static_cast<std::uint32_t>(version));
+                }
+            }
+        }
+    }
+    if (width == 4) {
+        choices.push_back(0x7FFFFFFF);
+        choices.push_back(0xFFFFFFFF);
+    }
+    const std::uint32_t mask = width == 4 ? 0xFFFFFFFFu : 0xFFFFu;
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        const std::uint32_t chosen = choices[random.Below(choices.size())] & mask;
+        if (chosen != current) {
+            return chosen;
+        }
+    }
+    return (current + 1) & mask;
+}
+
+// A tag that makes an object whose record ended, chosen at random; the tags' count when none.
+inline std::size_t RecordChosen(const Notes& notes, Random& random)
+{
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        const std::size_t t = random.Below(notes.tags.size());
+        if (notes.tags[t].HasRecord()) {
+            return t;
+        }
+    }
+    return notes.tags.size();
+}
+
+// The tag whose object a reference of tag r is re-pointed to: mostly one of a class the
+// reference's record accepts, now and then one of any class; the tags' count when none.
+inline std::size_t TargetChosen(const Notes& notes, std::size_t r, Random& random)
+{
+    const Tag& from = notes.tags[r];
+    const bool fitting = from.requested != nullptr && random.Below(4) != 0;
+    std::vector<std::uint32_t> candidates;
+    for (std::size_t e = 0; e < notes.tags.size(); ++e) {
+        const Tag& to = notes.tags[e];
+        if (!to.MakesObject() || to.entry == from.entry || e == r) {
+            continue;
+        }
+        if (fitting && (to.runtimeClass == nullptr || !to.runtimeClass->IsDerivedFrom(from.requested))) {
+            continue;
+        }
+        candidates.push_back(static_cast<std::uint32_t>(e));
+    }
+    return candidates.empty() ? notes.tags.size() : candidates[random.Below(candidates.size())];
+}
+
+}  // namespace detail
+
+namespace detail {
+
+// One mutation of the kind (below 70: see Mutate) into `data`; its new size, or 0 when the
+// input offers none of that kind or its result would be longer than maxSize.
+inline std::size_t MutateOnce(std::size_t kind, const Notes& notes, std::uint8_t* data, std::size_t size,
+                              std::size_t maxSize, Random& random, Counts& counts)
+{
+    const bool renumberable = notes.renumberable && !notes.tags.empty();
+    Pieces pieces;
+    std::uint64_t* counted = nullptr;
+    if (kind < 35) {
+        if (!renumberable) {
+            return 0;
+        }
+        const std::size_t r = random.Below(notes.tags.size());
+        const std::size_t e = TargetChosen(notes, r, random);
+        if (e < notes.tags.size() && RePoint(notes, r, e, pieces)) {
+            counted = &counts.repointed;
+        }
+    } else if (kind < 45) {
+        if (!renumberable) {
+            return 0;
+        }
+        const std::size_t x = RecordChosen(notes, random);
+        if (x < notes.tags.size() && Repeat(notes, x, random.Below(2) == 0, pieces)) {
+            counted = &counts.repeated;
+        }
+    } else if (kind < 55) {
+        const std::size_t x = notes.tags.empty() ? 0 : RecordChosen(notes, random);
+        if (x >= notes.tags.size()) {
+            return 0;
+        }
+        const Tag& tag = notes.tags[x];
+        const std::uint32_t body = tag.position + tag.width;
+        if (tag.end <= body || tag.end > size) {
+            return 0;
+        }
+        // The tail from a byte of the record on, or a few bytes or a stretch of its middle.
+        const auto a = static_cast<std::uint32_t>(body + random.Below(tag.end - body));
+        std::uint32_t b = tag.end;
+        if (random.Below(2) == 0) {
+            const std::size_t most = random.Below(2) == 0 ? 8 : tag.end - a;
+            b = std::min(tag.end, static_cast<std::uint32_t>(a + 1 + random.Below(most)));
+        }
+        if (!renumberable || random.Below(4) == 0) {
+            // Cut as bytes, the numbers of the references after it left as they were.
+            std::memmove(data + a, data + b, size - b);
+            counts.cut += 1;
+            return size - (b - a);
+        }
+        pieces = Cut(notes, a, b);
+        counted = &counts.cut;
+    } else {
+        if (notes.versions.empty()) {
+            return 0;
+        }
+        const Version& version = notes.versions[random.Below(notes.versions.size())];
+        if (version.position + version.width > size) {
+            return 0;
+        }
+        const std::uint32_t current = ReadLE(data + version.position, version.width);
+        WriteLE(data + version.position, version.width, OtherVersion(random, version.className, current, version.width));
+        counts.versioned += 1;
+        return size;
+    }
+    std::vector<std::uint8_t> out;
+    if (counted == nullptr || !Write(data, notes, pieces, maxSize, out) || out.empty() ||
+        (out.size() == size && std::memcmp(out.data(), data, size) == 0)) {
+        return 0;
+    }
+    std::memcpy(data, out.data(), out.size());
+    *counted += 1;
+    return out.size();
+}
+
+}  // namespace detail
+
+// Mutates the input in place as LLVMFuzzerCustomMutator does and answers its new size, at
+// most maxSize. The seed chooses the kind of mutation and everything in it: re-pointing a
+// reference (35 in 100), repeating a record (10), cutting one (10), changing a version (15),
+// or the byte mutations (30). A kind the input does not offer (a file that reads no tag, a
+// record that would grow past maxSize) gives way to another of the first four, and after a
+// few tries to the byte mutations.
+inline std::size_t Mutate(std::uint8_t* data, std::size_t size, std::size_t maxSize, unsigned int seed,
+                          ByteMutator bytes, NotesCache& cache, Counts& counts)
+{
+    Random random(seed);
+    std::size_t kind = random.Below(100);
+    if (kind < 70 && size > 0 && size <= maxSize) {
+        const std::shared_ptr<const Notes> notes = cache.Find(data, size);
+        for (int attempt = 0; attempt < 4; ++attempt) {
+            if (const std::size_t mutated = detail::MutateOnce(kind, *notes, data, size, maxSize, random, counts)) {
+                return mutated;
+            }
+            kind = random.Below(70);
+        }
+    }
+    counts.bytes += 1;
+    return bytes(data, size, maxSize);
+}
+
+}  // namespace archivemutator
