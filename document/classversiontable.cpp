@@ -1,6 +1,10 @@
 #include "document/versionmap.h"
 
+#include <cstring>
 #include <iterator>
+
+#include "foundation/versioninfo.h"
+#include "platform/archive.h"
 
 namespace {
 
@@ -60,10 +64,49 @@ constexpr ClassVersionRow kClassVersions[] = {
     {"CWatermark", 1, 1, 1},
 };
 
+int VersionInSaveFormat(const ClassVersionRow& row, int saveFormat)
+{
+    switch (saveFormat) {
+    case kSaveFormat4000:
+        return row.previous;
+    case kSaveFormat3000:
+        return row.oldest;
+    default:
+        return row.current;
+    }
+}
+
+bool IsAbsentFrom(int saveFormat, const char* className)
+{
+    for (const ClassVersionRow& row : kClassVersions) {
+        if (VersionInSaveFormat(row, saveFormat) < 0 && std::strcmp(row.name, className) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 const ClassVersionRow* GetClassVersionTable(int* count)
 {
     *count = static_cast<int>(std::size(kClassVersions));
     return kClassVersions;
+}
+
+bool SaveFormatWritesClass(const CRuntimeClass* cls)
+{
+    const int saveFormat = GetSaveFormat();
+    for (const CRuntimeClass* level = cls; level != nullptr; level = level->m_pBaseClass) {
+        if (level->m_lpszClassName != nullptr && IsAbsentFrom(saveFormat, level->m_lpszClassName)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void WriteObjectInSaveFormat(CArchive& ar, const CObject* object)
+{
+    const bool written = object != nullptr && SaveFormatWritesClass(object->GetRuntimeClass());
+    ar.WriteObject(written ? object : nullptr);
 }

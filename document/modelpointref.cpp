@@ -11,6 +11,7 @@
 #include "document/material.h"
 #include "document/tarnwickmodel.h"
 #include "document/texture.h"
+#include "document/versionmap.h"
 #include "foundation/boundedline3d.h"
 #include "foundation/line3d.h"
 #include "foundation/plane3d.h"
@@ -162,8 +163,8 @@ void CModelPointRef::Write(CArchive& ar)
         return;
     }
     ar << m_kind << kRecordVersion << m_parameters;
-    ar.WriteObject(m_first);
-    ar.WriteObject(m_second);
+    WriteObjectInSaveFormat(ar, m_first);
+    WriteObjectInSaveFormat(ar, m_second);
     WritePath(ar, m_firstPath);
     WritePath(ar, m_secondPath);
 }
@@ -172,7 +173,7 @@ void CModelPointRef::WritePath(CArchive& ar, const CInstancePath& path)
 {
     ar << static_cast<std::int32_t>(path.GetCount());
     for (CEntity* entity : path.GetEntities()) {
-        ar.WriteObject(entity);
+        WriteObjectInSaveFormat(ar, entity);
     }
 }
 

@@ -78,6 +78,14 @@ struct ClassVersionRow
     int oldest;
 };
 [[nodiscard]] const ClassVersionRow* GetClassVersionTable(int* count);
+// Whether the current save format writes objects of the class: not when the class, or
+// one it derives from, did not exist yet in that format, whose reader would take such a
+// record for the bytes that follow it.
+[[nodiscard]] bool SaveFormatWritesClass(const CRuntimeClass* cls);
+// Writes a reference to the object, or null where the current save format does not
+// write objects of its class: for references that may name any entity, whose readers
+// take null.
+void WriteObjectInSaveFormat(CArchive& ar, const CObject* object);
 
 // Reads an object reference of class CVersionMap; the caller owns the result (may be
 // null). When the map's record fails, the archive's exception passes on, map stays

@@ -1,5 +1,6 @@
 #include "model/relationship.h"
 
+#include "document/versionmap.h"
 #include "model/validitylog.h"
 #include "platform/archive.h"
 
@@ -25,8 +26,8 @@ void CRelationship::Serialize(CArchive& ar)
         m_first = static_cast<CEntity*>(ar.ReadNamedObject(RUNTIME_CLASS(CEntity)));
         m_second = static_cast<CEntity*>(ar.ReadNamedObject(RUNTIME_CLASS(CEntity)));
     } else {
-        ar.WriteObject(m_first);
-        ar.WriteObject(m_second);
+        WriteObjectInSaveFormat(ar, m_first);
+        WriteObjectInSaveFormat(ar, m_second);
     }
 }
 

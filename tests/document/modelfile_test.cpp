@@ -32,6 +32,8 @@
 #include "document/tarniscs.h"
 #include "document/tarnwickpage.h"
 #include "foundation/typedvalue.h"
+#include "model/attributecontainer.h"
+#include "model/attributenamed.h"
 #include "model/curveregistry.h"
 #include "model/edgeuse.h"
 #include "model/enumedgeuse.h"
@@ -290,6 +292,57 @@ TEST_F(ModelFileTest, AModelWrittenReadAndWrittenAgainGivesTheSameBytesInEverySa
                   -1);
         // Only the oldest format keeps the camera in place rather than as an object.
         EXPECT_EQ(modelfiletest::NamesClass(first, "CCamera"), format != kSaveFormat3000);
+    }
+}
+
+// Texts' points and a relationship's ends that named an attribute or its container once
+// made a save in format 3000, which holds no attributes, that could not be read back.
+TEST_F(ModelFileTest, EachSaveFormatReadsBackWholeAndNamesAttributesFromTextsAndRelationshipsOnlyWhereItHoldsThem)
+{
+    for (const int format : {kSaveFormat5000, kSaveFormat4000, kSaveFormat3000}) {
+        SCOPED_TRACE(format);
+        OwnedModel built;
+        modelfiletest::BuildSampleModel(*built);
+        {
+            const CurrentModelScope scope(&*built);
+            const CUndoSuspender suspender;
+            CComponent& root = *built->GetRootComponent();
+            CDrawingElement* face = root.GetEntityList()[4];
+            auto* attribute = new CAttributeNamed;
+            face->GetOrCreateAttributeContainer(attribute);
+            CAttributeContainer* container = face->GetAttributeContainer();
+            for (CEntity* named : std::initializer_list<CEntity*>{container, attribute}) {
+                CModelPointRef anchor;
+                anchor.Set(CModelPointRef::kFreePoint, CPoint3d(), named, {}, nullptr, {});
+                auto* text = new CText;
+                text->SetAnchor(anchor, true);
+                root.Add(text);
+            }
+            root.GetRelationshipMap()->AddRelationship(new CRelationship(container, face));
+            root.GetRelationshipMap()->AddRelationship(new CRelationship(face, attribute));
+        }
+        OwnedModel read;
+        ASSERT_NO_THROW(ReadAllOf(*read, modelfiletest::WriteModel(*built, format)));
+        ASSERT_EQ(read->GetLoadStatus(), CTarnwickModel::kLoadOk);
+        const CComponent& root = *read->GetRootComponent();
+        ASSERT_EQ(root.GetCount(), built->GetRootComponent()->GetCount());
+        ASSERT_EQ(root.GetRelationshipMap()->GetCount(), 2);
+        std::vector<const CEntity*> named;
+        for (const CDrawingElement* element : root.GetEntityList()) {
+            if (const auto* text = dynamic_cast<const CText*>(element)) {
+                named.push_back(text->GetAnchor().GetFirstEntity());
+            }
+        }
+        for (int i = 0; i < 2; ++i) {
+            const auto* relationship = static_cast<const CRelationship*>(root.GetRelationshipMap()->GetAt(i));
+            named.push_back(relationship->GetFirst());
+            named.push_back(relationship->GetSecond());
+        }
+        const CDrawingElement* face = root.GetEntityList()[4];
+        const CAttributeContainer* container = face->GetAttributeContainer();
+        const CEntity* attribute = container != nullptr ? container->GetAt(0) : nullptr;
+        EXPECT_EQ(container != nullptr, format != kSaveFormat3000);
+        EXPECT_EQ(named, (std::vector<const CEntity*>{container, attribute, container, face, face, attribute}));
     }
 }
 
