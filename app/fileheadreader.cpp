@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <climits>
 #include <charconv>
 #include <fcntl.h>
 #include <fstream>
@@ -37,9 +38,15 @@ struct CFileHeadReader::State
         std::optional<dev_t> device;
     };
 
-    State(ReadFunction readFunction, CFileHeadReader* owner) : read(std::move(readFunction)), reader(owner) {}
+    State(ReadFunction readFunction, CFileHeadReader* owner, Clock::duration lonePatience)
+        : read(std::move(readFunction)), patience(lonePatience), reader(owner)
+    {
+    }
 
     const ReadFunction read;
+    // How long a read of a file that its device found lasts before one more thread may read
+    // files of that device.
+    const Clock::duration patience;
     // Only copied into what is posted to the receiver: it is called on the interface thread,
     // where the receiver, and so the reader, still lives.
     CFileHeadReader* const reader;
@@ -56,6 +63,10 @@ struct CFileHeadReader::State
 
 namespace {
 
+// A read is taken as a lone file's, and not its mount's, once it lasts this many times the
+// reader's stuck time: long past what a slow disk takes, and still within a second or two.
+constexpr int kLoneReadStuckTimes = 3;
+
 // A place for each thread of every reader, taken as the thread is started and left as it
 // ends: a thread left in a read that never ends keeps its place. A place notes the device of
 // the file its thread reads, or is about to read, so that a mount that stopped answering
@@ -65,47 +76,73 @@ struct CThreadPlace
 {
     bool taken = false;
     std::optional<dev_t> device;
+    // When the thread moved onto the device or began its read, and whether it reads a
+    // regular file that the device found for it.
+    Clock::time_point since;
+    bool found = false;
 };
 constinit std::mutex g_placesMutex;
 constinit std::array<CThreadPlace, CFileHeadReader::kMostThreads> g_places{};
 
-// Whether a thread other than the one in the place reads a file of the device. Under the
-// places' mutex.
-bool ReadElsewhere(const std::optional<dev_t>& device, std::size_t place)
+// Whether the thread in the place (a new one for a place past the last) may read a file of
+// the device: no other thread reads one, or the one that does has read for `patience` a file
+// the device found. A mount that stopped answering finds no file, and so keeps to one
+// thread; a disk that found a file whose read never ends answers, and has one more. Under
+// the places' mutex.
+bool MayRead(const std::optional<dev_t>& device, std::size_t place, Clock::duration patience)
 {
     if (!device)
-        return false;
+        return true;
+    const Clock::time_point now = Clock::now();
+    int others = 0;
+    bool lone = false;
     for (std::size_t other = 0; other < g_places.size(); ++other)
-        if (other != place && g_places[other].taken && g_places[other].device == device)
-            return true;
-    return false;
+    {
+        const CThreadPlace& there = g_places[other];
+        if (other == place || !there.taken || there.device != device)
+            continue;
+        ++others;
+        lone = there.found && now - there.since >= patience;
+    }
+    return others == 0 || (others == 1 && lone);
 }
 
-// A place for a thread to read a file of the device: none while every place is taken or a
-// thread reads a file of that device.
-std::optional<std::size_t> TakeThreadPlace(const std::optional<dev_t>& device)
+// A place for a thread to read a file of the device: none while every place is taken or the
+// device may not be read.
+std::optional<std::size_t> TakeThreadPlace(const std::optional<dev_t>& device, Clock::duration patience)
 {
     const std::lock_guard lock(g_placesMutex);
-    if (ReadElsewhere(device, g_places.size()))
+    if (!MayRead(device, g_places.size(), patience))
         return std::nullopt;
     for (std::size_t place = 0; place < g_places.size(); ++place)
         if (!g_places[place].taken)
         {
-            g_places[place] = {true, device};
+            g_places[place] = {true, device, Clock::now(), false};
             return place;
         }
     return std::nullopt;
 }
 
-// Notes the device the thread in the place reads next; false, and nothing noted, while
-// another thread reads a file of it.
-bool NoteDeviceRead(std::size_t place, const std::optional<dev_t>& device)
+// Notes the device the thread in the place reads on next; false, and nothing noted, while
+// the device may not be read.
+bool NoteDeviceRead(std::size_t place, const std::optional<dev_t>& device, Clock::duration patience)
 {
     const std::lock_guard lock(g_placesMutex);
-    if (ReadElsewhere(device, place))
+    if (!MayRead(device, place, patience))
         return false;
     g_places[place].device = device;
+    g_places[place].since = Clock::now();
+    g_places[place].found = false;
     return true;
+}
+
+// Notes that the thread in the place starts its read, of a regular file its device found or
+// not.
+void NoteReadStarts(std::size_t place, bool found)
+{
+    const std::lock_guard lock(g_placesMutex);
+    g_places[place].since = Clock::now();
+    g_places[place].found = found;
 }
 
 void LeaveThreadPlace(std::size_t place)
@@ -163,30 +200,175 @@ std::optional<CMount> ReadMountLine(const std::string& line)
     return CMount{UnescapeMountPoint(point), makedev(major, minor)};
 }
 
-// The device of the mount that the absolute path lies under, as the system's mount table
-// gives it; none for a path that is not absolute or lies under no mount of the table. Asking
-// the file, or any folder on its way, for its device may wait on the mount as long as its
-// read would, and so is never done here: the table is the kernel's own record, read without
-// a word to any mount, and read anew for each request, since mounts come and go while the
-// program runs (a removable disk, a share mounted when first visited). The path is taken
-// by its words: one through a link to another mount counts as the mount of the link.
+// The system's mount table. It is the kernel's own record, read without a word to any
+// mount, and read anew for each request, since mounts come and go while the program runs (a
+// removable disk, a share mounted when first visited).
+std::vector<CMount> ReadMountTable()
+{
+    std::vector<CMount> mounts;
+    std::ifstream table("/proc/self/mountinfo");
+    for (std::string line; std::getline(table, line);)
+        if (std::optional<CMount> mount = ReadMountLine(line))
+            mounts.push_back(std::move(*mount));
+    return mounts;
+}
+
+// The device of the mount that the clean absolute path lies under by its words; none for a
+// path under no mount of the table.
+std::optional<dev_t> MountDeviceOf(std::string_view clean, const std::vector<CMount>& mounts)
+{
+    const CMount* under = nullptr;
+    for (const CMount& mount : mounts)
+        // A later mount on the same point hides the earlier ones.
+        if (LiesUnder(clean, mount.point) && (under == nullptr || mount.point.size() >= under->point.size()))
+            under = &mount;
+    if (under == nullptr)
+        return std::nullopt;
+    return under->device;
+}
+
+// The device of the mount that the path lies under by its words; none for a path that is not
+// absolute. Asking the file, or any folder on its way, for its device may wait on the mount
+// as long as its read would, and so is never done on the interface thread: its links are
+// followed on the reader's thread (FollowLinks).
 std::optional<dev_t> MountDevice(const CString& path)
 {
     const std::string clean = QDir::cleanPath(QString::fromStdString(path.ToUtf8())).toStdString();
     if (!clean.starts_with('/'))
         return std::nullopt;
-    std::ifstream table("/proc/self/mountinfo");
-    std::optional<CMount> under;
-    for (std::string line; std::getline(table, line);)
+    return MountDeviceOf(clean, ReadMountTable());
+}
+
+// The parts of a path between its slashes, in reverse order: the next one to walk is last.
+std::vector<std::string> PartsToWalk(std::string_view path)
+{
+    std::vector<std::string> parts;
+    for (std::size_t end = path.size(); end > 0;)
     {
-        std::optional<CMount> mount = ReadMountLine(line);
-        // A later mount on the same point hides the earlier ones.
-        if (mount && LiesUnder(clean, mount->point) && (!under || mount->point.size() >= under->point.size()))
-            under = std::move(mount);
+        const std::size_t slash = path.rfind('/', end - 1);
+        const std::size_t begin = slash == std::string_view::npos ? 0 : slash + 1;
+        if (begin < end)
+            parts.emplace_back(path.substr(begin, end - begin));
+        end = slash == std::string_view::npos ? 0 : slash;
     }
-    if (!under)
+    return parts;
+}
+
+// The path that the parts walked and those still ahead read as, "." and ".." taken by their
+// words.
+std::string WordsOf(const std::vector<std::string>& walked, const std::vector<std::string>& ahead)
+{
+    std::vector<std::string_view> parts(walked.begin(), walked.end());
+    for (auto part = ahead.rbegin(); part != ahead.rend(); ++part)
+        if (*part == "..")
+        {
+            if (!parts.empty())
+                parts.pop_back();
+        }
+        else if (*part != ".")
+            parts.push_back(*part);
+    std::string words;
+    for (const std::string_view part : parts)
+        (words += '/') += part;
+    return words.empty() ? "/" : words;
+}
+
+// The link's target; none for one that cannot be read or is longer than a path may be.
+std::optional<std::string> ReadLink(const std::string& path)
+{
+    std::array<char, PATH_MAX> target{};
+    const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
+    if (length <= 0 || static_cast<std::size_t>(length) == target.size())
         return std::nullopt;
-    return under->device;
+    return std::string(target.data(), static_cast<std::size_t>(length));
+}
+
+// Links followed on one path at the most, as the system follows them when it opens one.
+constexpr int kMostLinks = 40;
+
+struct CWalk
+{
+    // The path ends at a regular file.
+    bool found = false;
+    // The device of a mount the walk was not let onto.
+    std::optional<dev_t> refused;
+};
+
+// Follows the links of the absolute path one part at a time, as the system does when it
+// opens it, so that the file's read is held against the device of the mount the file lies
+// on: a link in a local folder may lead into a mount that stopped answering. No part is
+// looked at before `enter` let the walk onto the device of the mount that the path, as it
+// reads after the links followed so far, lies under; that is the device the walk started on
+// (`device`) until a link leads elsewhere. A part that cannot be looked at ends the walk, as
+// it ends the open.
+CWalk FollowLinks(const std::string& path, const std::vector<CMount>& mounts, std::optional<dev_t> device,
+                  const std::function<bool(dev_t)>& enter)
+{
+    std::vector<std::string> walked;
+    std::vector<std::string> ahead = PartsToWalk(path);
+    CWalk walk;
+    for (int links = 0; !ahead.empty();)
+    {
+        const std::optional<dev_t> under = MountDeviceOf(WordsOf(walked, ahead), mounts);
+        if (under && under != device)
+        {
+            if (!enter(*under))
+                return {false, under};
+            device = under;
+        }
+        std::string part = std::move(ahead.back());
+        ahead.pop_back();
+        walk.found = false;
+        if (part == "." || part == "..")
+        {
+            if (part == ".." && !walked.empty())
+                walked.pop_back();
+            continue;
+        }
+        walked.push_back(std::move(part));
+        const std::string at = WordsOf(walked, {});
+        struct stat info {};
+        if (::lstat(at.c_str(), &info) != 0)
+            return {};
+        walk.found = S_ISREG(info.st_mode);
+        if (!S_ISLNK(info.st_mode))
+            continue;
+        walked.pop_back();
+        const std::optional<std::string> target = ReadLink(at);
+        if (!target || ++links > kMostLinks)
+            return {};
+        if (target->starts_with('/'))
+            walked.clear();
+        const std::vector<std::string> targetParts = PartsToWalk(*target);
+        ahead.insert(ahead.end(), targetParts.begin(), targetParts.end());
+    }
+    return walk;
+}
+
+// Follows the path to the mount its file lies on, moving the place onto each device the walk
+// enters; the place holds the device of the path's words as the walk starts.
+CWalk WalkToFile(const CString& path, const std::optional<dev_t>& device, std::size_t place,
+                 Clock::duration patience)
+{
+    // A path under no mount holds no device, and has none to find.
+    if (!device)
+        return {};
+    return FollowLinks(path.ToUtf8(), ReadMountTable(), device,
+                       [&](dev_t next) { return NoteDeviceRead(place, next, patience); });
+}
+
+std::shared_ptr<const CFileHead> ReadHead(const CFileHeadReader::ReadFunction& read, const CString& path,
+                                          std::size_t most)
+{
+    try
+    {
+        return std::make_shared<const CFileHead>(read(path, most));
+    }
+    catch (const std::bad_alloc&)
+    {
+        // A head too large to hold reads as no head.
+        return std::make_shared<const CFileHead>();
+    }
 }
 
 }  // namespace
@@ -223,7 +405,8 @@ CFileHead ReadFileHead(const CString& path, std::size_t most)
 }
 
 CFileHeadReader::CFileHeadReader(ReadFunction read, std::chrono::milliseconds stuckAfter)
-    : m_stuckAfter(stuckAfter), m_state(std::make_shared<State>(std::move(read), this))
+    : m_stuckAfter(stuckAfter),
+      m_state(std::make_shared<State>(std::move(read), this, kLoneReadStuckTimes * stuckAfter))
 {
 }
 
@@ -282,7 +465,7 @@ void CFileHeadReader::StartThread()
             return;
         }
     }
-    const std::optional<std::size_t> place = TakeThreadPlace(m_state->waiting->device);
+    const std::optional<std::size_t> place = TakeThreadPlace(m_state->waiting->device, m_state->patience);
     if (!place)
     {
         // A thread that ends, this reader's or another's, makes room, or leaves the device.
@@ -355,24 +538,28 @@ QObject* CFileHeadReader::Receiver()
 void CFileHeadReader::Work(std::shared_ptr<State> state, std::uint64_t thread, std::size_t place)
 {
     std::unique_lock lock(state->mutex);
-    // A request of a device that another thread reads is left waiting for the reader to look
+    // A request of a device that may not be read now is left waiting for the reader to look
     // at again, so that a stuck mount never holds this thread as well.
     while (state->receiver != nullptr && state->thread == thread && state->waiting &&
-           NoteDeviceRead(place, state->waiting->device))
+           NoteDeviceRead(place, state->waiting->device, state->patience))
     {
-        const State::Request request = *std::exchange(state->waiting, std::nullopt);
+        State::Request request = *std::exchange(state->waiting, std::nullopt);
         state->readSince = Clock::now();
         lock.unlock();
-        std::shared_ptr<const CFileHead> head;
-        try
+        const CWalk walk = WalkToFile(request.path, request.device, place, state->patience);
+        if (walk.refused)
         {
-            head = std::make_shared<const CFileHead>(state->read(request.path, request.most));
+            lock.lock();
+            // It waits for the device its links lead to, unless a newer request came.
+            if (state->thread == thread && !state->waiting)
+            {
+                request.device = walk.refused;
+                state->waiting = std::move(request);
+            }
+            break;
         }
-        catch (const std::bad_alloc&)
-        {
-            // A head too large to hold reads as no head.
-            head = std::make_shared<const CFileHead>();
-        }
+        NoteReadStarts(place, walk.found);
+        const std::shared_ptr<const CFileHead> head = ReadHead(state->read, request.path, request.most);
         lock.lock();
         // Posted under the mutex while the receiver lives: the reader clears it under the
         // same mutex before deleting it. The answer of a thread left to its read is older
@@ -385,8 +572,13 @@ void CFileHeadReader::Work(std::shared_ptr<State> state, std::uint64_t thread, s
     }
     // Under the mutex, so that a reader that finds no thread working finds its place free.
     LeaveThreadPlace(place);
-    if (state->thread == thread)
-        state->working = false;
+    if (state->thread != thread)
+        return;
+    state->working = false;
+    // A request left waiting has the reader look again, when its device may be read.
+    if (state->waiting && state->receiver != nullptr)
+        QMetaObject::invokeMethod(state->receiver, [reader = state->reader] { reader->StartThread(); },
+                                  Qt::QueuedConnection);
 }
 
 void CFileHeadReader::Deliver(std::uint64_t request, const CFileHead& head)

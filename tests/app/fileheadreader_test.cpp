@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -274,6 +275,40 @@ TEST_F(FileHeadReaderTest, AStuckMountHoldsOneThreadAndItsFilesWaitWhileAFileOfA
     EXPECT_EQ(m_answers, (std::vector<std::string>{house, "/proc/dead later"}));
     ASSERT_TRUE(reads.WaitForFunctionGone());
     EXPECT_EQ(reads.Started(), 3);
+}
+
+// One file of the local disk whose read never returned once kept every other file of that
+// disk from a preview, and so did a link in a local folder into a mount that stopped answering.
+TEST_F(FileHeadReaderTest, AStuckFileOrALinkIntoAStuckMountLeavesTheOtherFilesOfItsFolderAnswered)
+{
+    const CAlarmGuard alarm;
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "heads";
+    std::filesystem::create_directory(folder);
+    const std::string stuckFile = folder / "stuck.twk";
+    std::ofstream(stuckFile) << "model";
+    // The system's own files lie on a mount of their own, as in the stuck mount's test.
+    const std::string stuckLink = folder / "stuck link.twk";
+    std::filesystem::create_symlink("/proc/dead.twk", stuckLink);
+    const std::string house = folder / "house.twk";
+    CHeldReads reads((folder / "stuck").string());
+    {
+        const CFileHeadReader::ReadFunction read = reads.Function();
+        CFileHeadReader reader(read);
+        Ask(reader, stuckFile);
+        ASSERT_TRUE(reads.WaitForStarted(1));
+        Ask(reader, house);
+        ASSERT_TRUE(AnswerCame(reader)) << "after a stuck file";
+        Ask(reader, stuckLink);
+        ASSERT_TRUE(TurnEventLoopUntil([&] { return reads.Started() == 3; }, kDeadline));
+        // A later dialog.
+        CFileHeadReader later(read);
+        Ask(later, house);
+        ASSERT_TRUE(AnswerCame(later)) << "after a stuck link";
+    }
+    reads.Release();
+    ASSERT_TRUE(reads.WaitForFunctionGone());
+    EXPECT_EQ(m_answers, (std::vector<std::string>{house, house}));
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(FileHeadReaderTest, AReadThatEndsAfterItsReaderWentDeliversNothingAndReadsNoMore)
