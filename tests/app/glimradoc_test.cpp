@@ -161,6 +161,35 @@ protected:
         return *dynamic_cast<CGlimraDoc*>(app.GetMainFrame()->GetActiveDocument());
     }
 
+    // Opens the file from the command line, draws it, saves it to a new name and writes it in
+    // the two older formats, opens and draws each of those, and opens the file again through
+    // File > Open's call.
+    void OpenDrawSaveInEachFormatAndOpenAgain(const std::string& file)
+    {
+        SCOPED_TRACE(file);
+        const std::string saved = apptest::Samples().Path("saved-again.twk");
+        CGlimraApp app;
+        ASSERT_TRUE(Start(app, file));
+        CGlimraView& view = *app.GetActiveGlimraView();
+        EXPECT_GT(PixelsUnlikeTheBackground(view), 0);
+        ASSERT_TRUE(Document(app).OnSaveDocument(CString::FromUtf8(saved)));
+        ASSERT_NE(app.OpenDocumentFile(CString::FromUtf8(saved)), nullptr);
+        EXPECT_GT(PixelsUnlikeTheBackground(view), 0);
+        for (const int format : {kSaveFormat4000, kSaveFormat3000})
+        {
+            SCOPED_TRACE(format);
+            ASSERT_NE(app.OpenDocumentFile(CString::FromUtf8(file)), nullptr);
+            ASSERT_TRUE(WriteModelFile(Document(app).GetModel(), saved, format));
+            ASSERT_NE(app.OpenDocumentFile(CString::FromUtf8(saved)), nullptr);
+            EXPECT_EQ(Document(app).GetModel().GetLoadStatus(), CTarnwickModel::kLoadOk);
+            EXPECT_GT(PixelsUnlikeTheBackground(view), 0);
+        }
+        ASSERT_NE(app.OpenDocumentFile(CString::FromUtf8(file)), nullptr);
+        EXPECT_GT(PixelsUnlikeTheBackground(view), 0);
+        app.ExitInstance();
+        std::filesystem::remove(saved);
+    }
+
     // A sample written once for the test program by the builder.
     static std::string WriteSample(const std::string& name, void (*build)(CTarnwickModel&))
     {
@@ -384,31 +413,8 @@ TEST_F(OpenRoadTest, FilesWhoseRecordsDropWhatOthersNameOpenDrawSaveAndOpenAgain
             files.push_back(entry.path().string());
     }
     ASSERT_GE(files.size(), 4u);
-    const std::string saved = apptest::Samples().Path("saved-again.twk");
     for (const std::string& file : files)
-    {
-        SCOPED_TRACE(file);
-        CGlimraApp app;
-        ASSERT_TRUE(Start(app, file));
-        CGlimraView& view = *app.GetActiveGlimraView();
-        EXPECT_GT(PixelsUnlikeTheBackground(view), 0);
-        ASSERT_TRUE(Document(app).OnSaveDocument(CString::FromUtf8(saved)));
-        ASSERT_NE(app.OpenDocumentFile(CString::FromUtf8(saved)), nullptr);
-        EXPECT_GT(PixelsUnlikeTheBackground(view), 0);
-        for (const int format : {kSaveFormat4000, kSaveFormat3000})
-        {
-            SCOPED_TRACE(format);
-            ASSERT_NE(app.OpenDocumentFile(CString::FromUtf8(file)), nullptr);
-            ASSERT_TRUE(WriteModelFile(Document(app).GetModel(), saved, format));
-            ASSERT_NE(app.OpenDocumentFile(CString::FromUtf8(saved)), nullptr);
-            EXPECT_EQ(Document(app).GetModel().GetLoadStatus(), CTarnwickModel::kLoadOk);
-            EXPECT_GT(PixelsUnlikeTheBackground(view), 0);
-        }
-        ASSERT_NE(app.OpenDocumentFile(CString::FromUtf8(file)), nullptr);
-        EXPECT_GT(PixelsUnlikeTheBackground(view), 0);
-        app.ExitInstance();
-        std::filesystem::remove(saved);
-    }
+        OpenDrawSaveInEachFormatAndOpenAgain(file);
 }
 
 // A text's point is the first record to name a face of a definition that only a page's
@@ -441,22 +447,7 @@ TEST_F(OpenRoadTest, AFaceATextNamesFirstOutlivesTheDefinitionAPageDropsUnderIt)
         model->GetRootComponent()->Add(placement);
         model->Release();
     }
-    const std::string saved = apptest::Samples().Path("saved-again.twk");
-    CGlimraApp app;
-    ASSERT_TRUE(Start(app, file));
-    CGlimraView& view = *app.GetActiveGlimraView();
-    EXPECT_GT(PixelsUnlikeTheBackground(view), 0);
-    for (const int format : {kSaveFormat5000, kSaveFormat4000, kSaveFormat3000})
-    {
-        SCOPED_TRACE(format);
-        ASSERT_NE(app.OpenDocumentFile(CString::FromUtf8(file)), nullptr);
-        ASSERT_TRUE(WriteModelFile(Document(app).GetModel(), saved, format));
-        ASSERT_NE(app.OpenDocumentFile(CString::FromUtf8(saved)), nullptr);
-        EXPECT_EQ(Document(app).GetModel().GetLoadStatus(), CTarnwickModel::kLoadOk);
-        EXPECT_GT(PixelsUnlikeTheBackground(view), 0);
-    }
-    app.ExitInstance();
-    std::filesystem::remove(saved);
+    OpenDrawSaveInEachFormatAndOpenAgain(file);
     std::filesystem::remove(file);
 }
 
