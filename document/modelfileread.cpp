@@ -372,6 +372,7 @@ void CTarnwickModel::AdoptOrphans(CArchive& ar)
 {
     // The archive noted the objects of these classes as it read (a large model has
     // millions of others).
+    std::vector<CLayer*> layers;
     for (const UINT i : ar.GetNotedObjects()) {
         auto* entity = dynamic_cast<CEntity*>(ar.GetLoadedObject(i));
         if (entity == nullptr || entity->GetParent() != nullptr) {
@@ -383,9 +384,12 @@ void CTarnwickModel::AdoptOrphans(CArchive& ar)
             if (CMaterialManager* materials = GetMaterialManager()) {
                 materials->AddMaterial(material);
             }
-        } else if (dynamic_cast<CLayer*>(entity) != nullptr && GetLayerManager() != nullptr) {
-            GetLayerManager()->Add(entity);
+        } else if (auto* layer = dynamic_cast<CLayer*>(entity); layer != nullptr) {
+            layers.push_back(layer);
         }
+    }
+    if (CLayerManager* manager = GetLayerManager(); manager != nullptr && !layers.empty()) {
+        manager->AddLayers(layers);
     }
     KeepWhatOnlyReferencesName(ar);
     if (ar.MayHaveLeftObjects()) {
