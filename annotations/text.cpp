@@ -426,10 +426,15 @@ void CText::SayScreenPositionMended() const
 void CText::ReadFont(CArchive& ar, int version)
 {
     // A record older than fonts of their own, like one naming none, takes the style's: a
-    // save writes that font, and the file read again names the one it read.
+    // save writes that font, and the file read again names the one it read. A model file
+    // holds its text style after its texts, so the model hands the style's font over once
+    // the file's style is read; until then the text has none.
     CEntity* font = version >= kFontVersion ? ReadFontReference(ar) : nullptr;
     if (font == nullptr) {
-        if (CTextStyle* style = GetModelTextStyle(GetCurrentModel())) {
+        CTarnwickModel* model = GetCurrentModel();
+        if (model != nullptr && model->IsReadingFile()) {
+            model->NoteTextAwaitingStyleFont();
+        } else if (CTextStyle* style = GetModelTextStyle(model)) {
             font = style->GetFont();
         }
     }

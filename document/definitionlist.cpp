@@ -9,6 +9,7 @@
 #include "document/componentinstance.h"
 #include "document/containeriterator.h"
 #include "document/instancepath.h"
+#include "document/uniquename.h"
 #include "foundation/notificationcenter.h"
 #include "model/entitylist.h"
 #include "model/undooperation.h"
@@ -28,34 +29,6 @@ CUndoOperation* RecordingOperation(const CEntity* entity)
 CComponentDefinition* AsDefinition(const CEntity* entity)
 {
     return dynamic_cast<CComponentDefinition*>(const_cast<CEntity*>(entity));
-}
-
-bool IsDecimalDigit(char16_t ch)
-{
-    return ch >= u'0' && ch <= u'9';
-}
-
-// The part of a name that numbers are appended to: a trailing "#digits" is dropped
-// when the '#' is not the first character.
-CString UniqueNameBase(const CString& name)
-{
-    const int hash = name.ReverseFind(u'#');
-    if (hash <= 0) {
-        return name;
-    }
-    for (int i = hash + 1; i < name.GetLength(); ++i) {
-        if (!IsDecimalDigit(name[i])) {
-            return name;
-        }
-    }
-    int end = name.GetLength();
-    while (end > 0 && IsDecimalDigit(name[end - 1])) {
-        --end;
-    }
-    while (end > 0 && name[end - 1] == u'#') {
-        --end;
-    }
-    return name.Left(end);
 }
 
 CString UpperCase(CString text)

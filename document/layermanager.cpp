@@ -1,6 +1,8 @@
 #include "document/layermanager.h"
 
 #include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "document/component.h"
 #include "document/containeriterator.h"
@@ -9,6 +11,7 @@
 #include "document/material.h"
 #include "document/texture.h"
 #include "document/tarnwickmodel.h"
+#include "document/uniquename.h"
 #include "document/versionmap.h"
 #include "foundation/color.h"
 #include "foundation/notificationcenter.h"
@@ -31,6 +34,42 @@ CString ConvertOldDefaultName(const CString& name, int version)
 {
     return version < 2 && name == kOldDefaultLayerName ? CString(kDefaultLayerName) : name;
 }
+
+// The display names of a list without regard to case, as layers join it. Each base keeps
+// the number its next numbered name is looked for from, so that a file naming one name
+// many times lists its layers in one pass.
+class CListedNames
+{
+public:
+    explicit CListedNames(const std::vector<CLayer*>& layers)
+    {
+        for (const CLayer* layer : layers) {
+            static_cast<void>(Take(CLayer::GetDisplayName(layer)));
+        }
+    }
+
+    // False when the name was taken already; it is taken from now on.
+    [[nodiscard]] bool Take(const CString& name) { return m_taken.insert(Key(name)).second; }
+
+    // The first free name of the name's base followed by '#' and a number, now taken.
+    [[nodiscard]] CString TakeNumbered(const CString& name)
+    {
+        const CString base = UniqueNameBase(name);
+        int& number = m_lastNumber[Key(base)];
+        for (;;) {
+            CString candidate = base + CString::Formatted("#%d", ++number);
+            if (Take(candidate)) {
+                return candidate;
+            }
+        }
+    }
+
+private:
+    static CString Key(CString name) { return name.MakeLower(); }
+
+    std::unordered_set<CString> m_taken;
+    std::unordered_map<CString, int> m_lastNumber;
+};
 
 }  // namespace
 
@@ -89,12 +128,29 @@ bool CLayerManager::Contains(const CEntity* entity) const
 
 void CLayerManager::Add(CEntity* entity)
 {
-    auto* layer = dynamic_cast<CLayer*>(entity);
-    if (layer == nullptr) {
-        return;
+    if (auto* layer = dynamic_cast<CLayer*>(entity)) {
+        AddLayers({layer});
     }
-    layer->SetParent(this);
-    if (AppendOnce(m_layers, layer)) {
+}
+
+void CLayerManager::AddLayers(const std::vector<CLayer*>& layers)
+{
+    std::unordered_set<const CLayer*> held(m_layers.begin(), m_layers.end());
+    CListedNames names(m_layers);
+    for (CLayer* layer : layers) {
+        if (layer == nullptr) {
+            continue;
+        }
+        layer->SetParent(this);
+        if (!held.insert(layer).second) {
+            continue;
+        }
+        // Two layers listed under one name could be told apart by nobody choosing from
+        // the list; the later one takes a name of its own and keeps what is on it.
+        if (!names.Take(CLayer::GetDisplayName(layer))) {
+            layer->SetName(names.TakeNumbered(CLayer::GetDisplayName(layer)));
+        }
+        m_layers.push_back(layer);
         Post(kLayerAdded, layer);
     }
 }
@@ -313,6 +369,7 @@ void CLayerManager::ReadRecord(CArchive& ar)
     } else {
         RemoveAll();
     }
+    std::vector<CLayer*> listed;
     for (std::int32_t i = 0; i < count; ++i) {
         CLayer* layer = nullptr;
         ArchiveReadLayer(ar, layer);
@@ -326,8 +383,9 @@ void CLayerManager::ReadRecord(CArchive& ar)
         if (version < 2 && layer->GetName() == kOldDefaultLayerName) {
             layer->SetName(kDefaultLayerName);
         }
-        Add(layer);
+        listed.push_back(layer);
     }
+    AddLayers(listed);
     ReadCurrentLayer(ar, version, count);
 }
 
@@ -355,8 +413,8 @@ void CLayerManager::ReadCurrentLayer(CArchive& ar, int version, std::int32_t cou
         current = FindLayer(CLayer::GetDisplayName(stray));
         // The layer of that name stands in as current, but the stray one is no less the
         // file's: an element read before or after may name it, and a layer let go here
-        // would be freed under it. The manager lists it. A layer of another manager stays
-        // there.
+        // would be freed under it. The manager lists it, under a name of its own when the
+        // listed one has its name. A layer of another manager stays there.
         if (stray->GetParent() == nullptr) {
             Add(stray);
         }

@@ -50,8 +50,9 @@ public:
 
     // Reads or writes the manager record: the layers as object references, then the
     // current layer. Throws the archive exception on bad input; a layer that another
-    // manager holds already is badIndex. A current layer that the manager does not
-    // hold is deleted when the archive closes.
+    // manager holds already is badIndex. A current layer that the manager does not list
+    // and no other manager holds is listed (renamed as AddLayers does); the listed layer
+    // of its name, else the first, becomes current.
     void Serialize(CArchive& ar) override;
     [[nodiscard]] CEntity* Clone() const override;
     // The other entity must be a layer manager.
@@ -66,8 +67,14 @@ public:
     [[nodiscard]] int GetCount() const override;
     [[nodiscard]] bool IsEmpty() const override;
     [[nodiscard]] bool Contains(const CEntity* entity) const override;
-    // Appends a layer not held yet; the manager becomes its parent in every case.
+    // Appends a layer not held yet; the manager becomes its parent in every case. See
+    // AddLayers.
     void Add(CEntity* entity) override;
+    // Appends each layer not held yet, in order; the manager becomes the parent of each.
+    // A layer whose display name a listed one has (without regard to case) is renamed
+    // first: its name's base, '#' and the first number that makes it unique. A read hands
+    // over its layers together, which costs one look at the list.
+    void AddLayers(const std::vector<CLayer*>& layers);
     // Takes the layer out without erasing it; the current layer moves to the first.
     bool Remove(CEntity* entity) override;
     // Erases every layer; no current layer remains.

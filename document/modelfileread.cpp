@@ -8,10 +8,12 @@
 #include <string>
 
 #include "annotations/dimensionstyle.h"
+#include "annotations/text.h"
 #include "annotations/textstyle.h"
 #include "annotations/watermark.h"
 #include "document/component.h"
 #include "document/componentbehavior.h"
+#include "document/componentdefinition.h"
 #include "document/definitionlist.h"
 #include "document/dib.h"
 #include "document/drawingwork.h"
@@ -248,6 +250,7 @@ void CTarnwickModel::ReadModelFile(CArchive& ar)
     m_loadStatus = kLoadOk;
     m_unreadBytes = 0;
     m_leftOutEntries = 0;
+    m_textsAwaitStyleFont = false;
     if (!ReadsModelMagic(ar)) {
         m_loadStatus = kLoadNotAModel;
         return;
@@ -300,6 +303,7 @@ void CTarnwickModel::FinishReading(int modelVersion)
         CCurveRegistry::Resolve(modelVersion >= 1);
         if (m_textStyle != nullptr) {
             m_textStyle->EnsureFont();
+            GiveStyleFontToTextsWithout();
         }
         SetLoadedVersionMap(nullptr);
         if (m_rootComponent != nullptr) {
@@ -386,6 +390,7 @@ void CTarnwickModel::AdoptOrphans(CArchive& ar)
 {
     // The archive noted the objects of these classes as it read (a large model has
     // millions of others).
+    std::vector<CLayer*> layers;
     for (const UINT i : ar.GetNotedObjects()) {
         auto* entity = dynamic_cast<CEntity*>(ar.GetLoadedObject(i));
         if (entity == nullptr || entity->GetParent() != nullptr) {
@@ -397,9 +402,12 @@ void CTarnwickModel::AdoptOrphans(CArchive& ar)
             if (CMaterialManager* materials = GetMaterialManager()) {
                 materials->AddMaterial(material);
             }
-        } else if (dynamic_cast<CLayer*>(entity) != nullptr && GetLayerManager() != nullptr) {
-            GetLayerManager()->Add(entity);
+        } else if (auto* layer = dynamic_cast<CLayer*>(entity); layer != nullptr) {
+            layers.push_back(layer);
         }
+    }
+    if (CLayerManager* manager = GetLayerManager(); manager != nullptr && !layers.empty()) {
+        manager->AddLayers(layers);
     }
     KeepWhatOnlyReferencesName(ar);
     if (ar.MayHaveLeftObjects()) {
@@ -528,6 +536,30 @@ void CTarnwickModel::DropStyleFontsOfEmptyModel()
     for (CEntity* font : fonts) {
         if (font != nullptr && m_fontManager->Remove(font)) {
             font->Erase();
+        }
+    }
+}
+
+// The texts read without a font of their own take the file's text style's, as they take
+// the style's when read anywhere else; only a read in which one said so walks the texts.
+void CTarnwickModel::GiveStyleFontToTextsWithout()
+{
+    if (!m_textsAwaitStyleFont || m_rootComponent == nullptr) {
+        return;
+    }
+    m_textsAwaitStyleFont = false;
+    CEntity* font = m_textStyle->GetFont();
+    const auto giveFont = [font](const CComponent& component) {
+        for (CDrawingElement* element : component.GetEntityList()) {
+            if (auto* text = dynamic_cast<CText*>(element); text != nullptr && text->GetFont() == nullptr) {
+                text->SetFont(font, false);
+            }
+        }
+    };
+    giveFont(*m_rootComponent);
+    if (const CDefinitionList* definitions = GetDefinitionList()) {
+        for (const CComponentDefinition* definition : definitions->GetDefinitions()) {
+            giveFont(*definition);
         }
     }
 }

@@ -193,6 +193,10 @@ public:
     // to it (NoteLeftOutEntries) on the current model.
     [[nodiscard]] std::uint64_t GetLeftOutEntryCount() const { return m_leftOutEntries; }
     void NoteLeftOutEntries(std::uint64_t count) { m_leftOutEntries += count; }
+    // A text read from a file without a font of its own says so; once the file's text
+    // style is read, the read gives its font to every text of the root and the
+    // definitions that has none.
+    void NoteTextAwaitingStyleFont() { m_textsAwaitStyleFont = true; }
     // True while a model file is read into the model: it then holds only what the read
     // made, which nobody has drawn or measured yet.
     [[nodiscard]] bool IsReadingFile() const { return m_readingFile; }
@@ -233,6 +237,7 @@ private:
     void AdoptOrphans(CArchive& ar);
     void KeepWhatOnlyReferencesName(const CArchive& ar);
     void DropStyleFontsOfEmptyModel();
+    void GiveStyleFontToTextsWithout();
     void DeleteLooseVertices();
     void EraseNamedOnly();
     // The elements only a reference names go around the root component's: the others
@@ -285,6 +290,7 @@ private:
     std::uint64_t m_unreadBytes = 0;
     std::uint64_t m_leftOutEntries = 0;
     bool m_readingFile = false;
+    bool m_textsAwaitStyleFont = false;
     CInstancePath m_activePath;
     CSelectionSet m_selection;
     CUndoManager* m_undoManager = nullptr;

@@ -1,14 +1,21 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <limits>
 
 #include "annotations/annotationlinks.h"
 #include "annotations/text.h"
 #include "annotations/textstyle.h"
+#include "document/component.h"
+#include "document/fontmanager.h"
+#include "document/twfont.h"
 #include "model/edge.h"
 #include "model/validitylog.h"
 #include "model/vertex.h"
+#include "samplegen/modelfiles.h"
 #include "tests/annotations/dimensiontestsupport.h"
+#include "tests/document/ownedmodel.h"
 
 using namespace dimensiontest;
 
@@ -25,23 +32,19 @@ struct TextFields
     std::int32_t arrow = 4;
     std::int32_t sideMode = 2;
     double screenX = 0.25;
+    WORD anchor = 1;  // the known object an old text hangs on; 0 for none
 };
 
-// A text record of the version. Before version 5 the anchor is the known object 1 at
-// (1, 1, 1) and the text point (4, 5, 6); version 5 stores the model leader (3, 3, 3);
-// the screen leader is (10, 20, 0) and the scale 2.
-Bytes TextRecord(int version, const TextFields& fields = {})
+// The text's own fields of a record of the version (1 and later). Before version 5 the
+// anchor is at (1, 1, 1) and the text point (4, 5, 6); version 5 stores the model leader
+// (3, 3, 3); the screen leader is (10, 20, 0) and the scale 2.
+void PutTextFields(RecordBuilder& record, int version, const TextFields& fields)
 {
-    RecordBuilder record;
-    record.PlainElement();
-    if (version == 0) {
-        return record.Build();
-    }
     if (version >= 4) {
         record.Reference(0);
     }
     if (version < 5) {
-        record.Reference(1);
+        record.Reference(fields.anchor);
     }
     record.Double(fields.screenX).Double(0.75);
     if (version < 5) {
@@ -70,7 +73,82 @@ Bytes TextRecord(int version, const TextFields& fields = {})
     if (version >= 9) {
         record.Int(fields.sideMode);
     }
+}
+
+// A text record of the version, its anchor the known object 1.
+Bytes TextRecord(int version, const TextFields& fields = {})
+{
+    RecordBuilder record;
+    record.PlainElement();
+    if (version > 0) {
+        PutTextFields(record, version, fields);
+    }
     return record.Build();
+}
+
+// What the archive writes for the fields, without the builder's end marker.
+Bytes Fields(const std::function<void(RecordBuilder&)>& put)
+{
+    RecordBuilder record;
+    put(record);
+    Bytes bytes = record.Build();
+    bytes.resize(bytes.size() - sizeof kEndMarker);
+    return bytes;
+}
+
+// Where the run first stands in the bytes from the offset on; the size when nowhere.
+std::size_t Find(const Bytes& bytes, const Bytes& run, std::size_t from = 0)
+{
+    return static_cast<std::size_t>(std::search(bytes.begin() + static_cast<std::ptrdiff_t>(from), bytes.end(),
+                                                run.begin(), run.end()) -
+                                    bytes.begin());
+}
+
+constexpr double kFileTextScreenX = 0.3125;
+const CString kFileTextWords("a text of the file");
+
+// A model file whose root holds a text naming no font and whose text style has a font
+// the settings do not make. Below version 4 the text's own fields are written again as
+// that version stores them, and the file's class versions say so.
+Bytes FileWithATextNamingNoFont(int version)
+{
+    const modeltest::OwnedModel source;
+    const CurrentModelScope scope(&*source);
+    const CUndoSuspender suspender;
+    source->GetTextStyle()->SetFont(source->GetFontManager()->GetFont("Courier", false, true, 20, 6), false);
+    auto* text = new CText;
+    text->SetScreenPosition(kFileTextScreenX, 0.75);
+    text->SetText(kFileTextWords);
+    source->GetRootComponent()->Add(text);
+    Bytes bytes = WriteModelBytes(*source, kSaveFormat5000);
+    if (version >= 4) {
+        return bytes;
+    }
+    // The fields run from the null font reference to the words, the extra flag and the side mode.
+    const std::size_t start = Find(bytes, Fields([](RecordBuilder& r) { r.Reference(0).Double(kFileTextScreenX); }));
+    const Bytes words = Fields([](RecordBuilder& r) { r.String(kFileTextWords); });
+    const std::size_t end = Find(bytes, words, start) + words.size() + 5;
+    const Bytes entry = Fields([](RecordBuilder& r) { r.String("CText").Int(9); });
+    const std::size_t versionAt = Find(bytes, entry) + entry.size() - sizeof(std::int32_t);
+    if (end > bytes.size() || versionAt > bytes.size()) {
+        ADD_FAILURE() << "the text's fields or its class version are not where they were written";
+        return {};
+    }
+    bytes[versionAt] = static_cast<BYTE>(version);
+    TextFields fields;
+    fields.screenX = kFileTextScreenX;
+    fields.anchor = 0;
+    const Bytes old = Fields([&](RecordBuilder& r) { PutTextFields(r, version, fields); });
+    bytes.erase(bytes.begin() + static_cast<std::ptrdiff_t>(start), bytes.begin() + static_cast<std::ptrdiff_t>(end));
+    bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(start), old.begin(), old.end());
+    return bytes;
+}
+
+Bytes SavedWithoutStamp(CTarnwickModel& model)
+{
+    Bytes bytes = WriteModelBytes(model, kSaveFormat5000);
+    std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(GetTimeStampOffset(kSaveFormat5000)), 8, BYTE{0});
+    return bytes;
 }
 
 }  // namespace
@@ -158,6 +236,32 @@ TEST(TextRecord, ATextOlderThanItsOwnFontTakesTheStylesAsOneNamingNoneDoes)
         EXPECT_TRUE(RoundTrips<CText>(text, kSaveFormat5000, {font},
                                       [&](CText& read) { EXPECT_EQ(read.GetFont(), styleFont); }));
         text.OnErased();
+    }
+}
+
+// Regression: a model file's text style is read after its texts, and a text older than
+// fonts of its own or naming none kept the font the settings make, shown and saved.
+TEST(TextRecord, AnOldTextInAModelFileTakesTheFilesStyleFontAsOneNamingNoneDoesAndSavesItStably)
+{
+    const entitytest::QuietSettings settings;
+    RegisterModelClasses();
+    for (const int version : {3, 9}) {
+        SCOPED_TRACE(version);
+        const modeltest::OwnedModel read;
+        ReadModelBytes(FileWithATextNamingNoFont(version), *read);
+        ASSERT_EQ(read->GetLoadStatus(), CTarnwickModel::kLoadOk);
+        ASSERT_EQ(read->GetRootComponent()->GetCount(), 1);
+        const auto* text = dynamic_cast<const CText*>(read->GetRootComponent()->GetEntityList()[0]);
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->GetText(), version < 4 ? CString("a\nb") : kFileTextWords);
+        const auto* font = dynamic_cast<const CTwFont*>(text->GetFont());
+        ASSERT_NE(font, nullptr);
+        EXPECT_EQ(font, read->GetTextStyle()->PeekFont());
+        EXPECT_EQ(font->GetFaceName(), CString("Courier"));
+        const Bytes first = SavedWithoutStamp(*read);
+        const modeltest::OwnedModel again;
+        ReadModelBytes(first, *again);
+        EXPECT_EQ(SavedWithoutStamp(*again), first);
     }
 }
 

@@ -1197,12 +1197,18 @@ TEST_F(MainViewTest, OverASlowViewEveryDragOfACameraToolMovesTheCameraWhileTheBu
         QMouseEvent event(type, point, window->mapToGlobal(point), button, held, Qt::NoModifier);
         QCoreApplication::sendEvent(window, &event);
     };
-    for (const UINT tool : {ID_CAMERA_WALK, ID_CAMERA_LOOK_AROUND, ID_CAMERA_ORBIT, ID_CAMERA_PAN})
+    const struct
     {
-        frame->SendCommand(tool);
+        UINT id;
+        const char* name;
+    } tools[] = {{ID_CAMERA_WALK, "walk"}, {ID_CAMERA_LOOK_AROUND, "look around"}, {ID_CAMERA_ORBIT, "orbit"},
+                 {ID_CAMERA_PAN, "pan"}};
+    for (const auto& tool : tools)
+    {
+        frame->SendCommand(tool.id);
         for (int drag = 0; drag < 2; ++drag)
         {
-            SCOPED_TRACE(testing::Message() << tool << " drag " << drag);
+            SCOPED_TRACE(testing::Message() << tool.name << " drag " << drag);
             // The press comes over a view at rest, as a user's does: a settle still due would
             // ask for a frame of its own and stand in for one the press's paint dropped.
             ASSERT_TRUE(turnUntil([this] { return !view->HasTimer(CGlimraView::kSettleTimerId); }));
@@ -1228,10 +1234,14 @@ TEST_F(MainViewTest, OverASlowViewEveryDragOfACameraToolMovesTheCameraWhileTheBu
             }
             send(QEvent::MouseMove, QPoint(130, 70), Qt::LeftButton);
             // The button stays down while the loop runs: the camera moves and is drawn.
-            EXPECT_TRUE(turnUntil([&] { return moved() && view->GetFramesDrawn() >= frames + 2; }))
-                << moved() << " " << view->GetFramesDrawn() - frames;
+            const bool drawn = turnUntil([&] { return moved() && view->GetFramesDrawn() >= frames + 2; });
+            const bool wasMoved = moved();
+            const int framesDrawn = view->GetFramesDrawn() - frames;
             send(QEvent::MouseButtonRelease, QPoint(130, 70), Qt::NoButton);
             turnUntil([] { return QWidget::mouseGrabber() == nullptr; });
+            // Each later drag would wait its whole bound in turn: the first one that fails ends the test.
+            ASSERT_TRUE(drawn) << "drag " << drag << " of the " << tool.name << " tool: the camera "
+                               << (wasMoved ? "moved" : "did not move") << ", " << framesDrawn << " frames drawn";
         }
     }
 }

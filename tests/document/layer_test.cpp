@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "document/component.h"
 #include "document/layer.h"
@@ -14,6 +17,7 @@
 #include "model/undomanager.h"
 #include "model/undooperation.h"
 #include "tests/document/documenttestsupport.h"
+#include "tests/document/modelfiletestsupport.h"
 
 using documenttest::Bytes;
 using documenttest::Dispose;
@@ -53,7 +57,122 @@ public:
     std::vector<int> codes;
 };
 
+// The ways a file names two layers of one name: both listed, the second as the current
+// layer that the list leaves out, or as a face's own layer that no list holds.
+enum class SecondLayer
+{
+    kListed,
+    kCurrentNotListed,
+    kFacesOwn,
+};
+
+// Where the run first stands in the bytes from the offset on; the size when nowhere.
+std::size_t Find(const Bytes& bytes, const Bytes& run, std::size_t from = 0)
+{
+    const auto at = std::search(bytes.begin() + static_cast<std::ptrdiff_t>(from), bytes.end(), run.begin(), run.end());
+    return static_cast<std::size_t>(at - bytes.begin());
+}
+
+// Page flags that only the second layer has, so that its record's end is found.
+constexpr std::uint32_t kSecondLayersFlags = 0x5EED0000;
+
+// The root's list named Layer0, Walls and the second layer last, then the current layer
+// back (a short reference): the list now ends at Walls and the second layer's own record
+// is the current layer's reference. Nothing is written before the root's layers.
+void LeaveTheCurrentLayerOutOfTheList(Bytes& bytes)
+{
+    const Bytes layerClass = {6, 0, 'C', 'L', 'a', 'y', 'e', 'r'};
+    // The count stands before the new-class tag and the schema of the first layer.
+    const std::size_t count = Find(bytes, layerClass) - 4 - sizeof(std::int32_t);
+    const Bytes flags = {0x00, 0x00, 0xED, 0x5E};
+    const std::size_t reference = Find(bytes, flags) + flags.size();
+    ASSERT_LT(reference + 2, bytes.size());
+    ASSERT_EQ(bytes[count], 3);
+    ASSERT_LT(bytes[reference + 1], 0x7F) << "not a short reference to an object read";
+    bytes[count] = 2;
+    bytes.erase(bytes.begin() + static_cast<std::ptrdiff_t>(reference),
+                bytes.begin() + static_cast<std::ptrdiff_t>(reference + 2));
+}
+
+// A model file whose root lists the layer Walls and holds a face on a second layer named
+// walls, the second named as the case says.
+Bytes WriteTwoLayersOfOneName(SecondLayer second)
+{
+    const modelfiletest::OwnedModel model;
+    const CurrentModelScope scope(&*model);
+    const CUndoSuspender suspender;
+    CLayerManager& layers = *model->GetLayerManager();
+    layers.AddLayer("Walls");
+    std::unique_ptr<CLayer> own;
+    CLayer* layer = nullptr;
+    if (second == SecondLayer::kFacesOwn) {
+        own = std::make_unique<CLayer>();
+        layer = own.get();
+    } else {
+        layer = layers.AddLayer("Second");
+        layers.SetCurrentLayer(layer);
+    }
+    layer->SetName("walls");
+    layer->SetPageFlags(kSecondLayersFlags);
+    CFace* face = modelfiletest::AddSquare(*model->GetRootComponent(), 1.0);
+    face->SetLayer(layer);
+    Bytes bytes = modelfiletest::WriteModel(*model, kSaveFormat5000);
+    face->SetLayer(nullptr);
+    if (second == SecondLayer::kCurrentNotListed) {
+        LeaveTheCurrentLayerOutOfTheList(bytes);
+    }
+    return bytes;
+}
+
+Bytes SavedWithoutStamp(CTarnwickModel& model)
+{
+    return modelfiletest::WithoutStamp(modelfiletest::WriteModel(model, kSaveFormat5000), kSaveFormat5000);
+}
+
+const CFace* FirstFace(const CTarnwickModel& model)
+{
+    for (const CDrawingElement* element : model.GetRootComponent()->GetEntityList()) {
+        if (const auto* face = dynamic_cast<const CFace*>(element)) {
+            return face;
+        }
+    }
+    return nullptr;
+}
+
 }  // namespace
+
+// Regression: a file naming two layers of one name, whether its layer list holds both or
+// the second is a current layer or a face's layer that the list leaves out, showed that
+// name twice in the list. The second takes a name of its own and keeps what is on it.
+TEST(LayerFileTest, TwoLayersOfOneNameInAFileAreListedUnderNamesOfTheirOwn)
+{
+    const entitytest::QuietSettings settings;
+    RegisterModelClasses();
+    const CurrentModelScope keep(nullptr);
+    for (const SecondLayer second : {SecondLayer::kListed, SecondLayer::kCurrentNotListed, SecondLayer::kFacesOwn}) {
+        SCOPED_TRACE(static_cast<int>(second));
+        const modelfiletest::OwnedModel read;
+        modelfiletest::ReadModel(*read, WriteTwoLayersOfOneName(second));
+        ASSERT_EQ(read->GetLoadStatus(), CTarnwickModel::kLoadOk);
+        const CLayerManager& layers = *read->GetLayerManager();
+        std::vector<std::string> names;
+        for (const CLayer* layer : layers.GetLayers()) {
+            names.push_back(CLayer::GetDisplayName(layer).ToUtf8());
+        }
+        ASSERT_EQ(names, (std::vector<std::string>{"Layer0", "Walls", "walls#1"}));
+        const CFace* face = FirstFace(*read);
+        ASSERT_NE(face, nullptr);
+        EXPECT_EQ(face->GetLayer(), layers.GetAt(2));
+        EXPECT_EQ(face->GetLayer()->GetPageFlags(), kSecondLayersFlags);
+        // The listed layer of the name stands in for a current layer the list leaves out.
+        const CEntity* current[] = {layers.GetAt(2), layers.GetAt(1), layers.GetAt(0)};
+        EXPECT_EQ(layers.GetCurrentLayer(), current[static_cast<int>(second)]);
+        const Bytes saved = SavedWithoutStamp(*read);
+        const modelfiletest::OwnedModel again;
+        modelfiletest::ReadModel(*again, saved);
+        EXPECT_EQ(modelfiletest::FirstDifference(SavedWithoutStamp(*again), saved), -1);
+    }
+}
 
 TEST(LayerTest, ALayerNamesItsMaterialAfterItself)
 {

@@ -131,6 +131,11 @@ public:
     {
         plane = ReadSectionPlane(ar);
         component->Add(plane);
+        {
+            // The layers read take the names of those made for writing, which go.
+            const CUndoSuspender suspender;
+            layers->RemoveAll();
+        }
         for (CLayer** layer : {&shown, &marked}) {
             ArchiveReadLayer(ar, *layer);
             layers->Add(*layer);
