@@ -424,32 +424,47 @@ void CTarnwickModel::AdoptOrphans(CArchive& ar)
 void CTarnwickModel::KeepWhatOnlyReferencesName(const CArchive& ar)
 {
     std::vector<CArchive::NamedRange> ranges = ar.GetNamedObjects();
+    if (ranges.empty()) {
+        return;
+    }
     std::sort(ranges.begin(), ranges.end(),
               [](const CArchive::NamedRange& a, const CArchive::NamedRange& b) { return a.first < b.first; });
+    // What is held already, looked up once per object: a file may bring many of each.
+    KeptAlready kept;
+    kept.vertices.assign(m_looseVertices.begin(), m_looseVertices.end());
+    kept.watermarks.assign(m_watermarks.begin(), m_watermarks.end());
+    for (int i = 0; m_pageList != nullptr && i < m_pageList->GetCount(); ++i) {
+        kept.pages.push_back(m_pageList->GetAt(i));
+    }
+    for (std::vector<const CObject*>* list : {&kept.vertices, &kept.watermarks, &kept.pages}) {
+        std::sort(list->begin(), list->end());
+    }
     UINT next = 0;
     for (const CArchive::NamedRange& range : ranges) {
         for (UINT i = std::max(range.first, next); i <= range.last; ++i) {
             if (CObject* object = ar.GetLoadedObject(i)) {
-                KeepIfOnlyNamed(object);
+                KeepIfOnlyNamed(object, kept);
             }
         }
         next = std::max(next, range.last + 1);
     }
 }
 
-void CTarnwickModel::KeepIfOnlyNamed(CObject* object)
+void CTarnwickModel::KeepIfOnlyNamed(CObject* object, const KeptAlready& kept)
 {
+    const auto in = [](const std::vector<const CObject*>& sorted, const CObject* candidate) {
+        return std::binary_search(sorted.begin(), sorted.end(), candidate);
+    };
     if (auto* vertex = dynamic_cast<CVertex*>(object); vertex != nullptr) {
-        if (!vertex->HasEdges() && vertex->GetParent() == nullptr &&
-            std::find(m_looseVertices.begin(), m_looseVertices.end(), vertex) == m_looseVertices.end()) {
+        if (!vertex->HasEdges() && vertex->GetParent() == nullptr && !in(kept.vertices, vertex)) {
             m_looseVertices.push_back(vertex);
         }
     } else if (auto* page = dynamic_cast<CTarnwickPage*>(object); page != nullptr) {
-        if (page->GetParent() == nullptr && (m_pageList == nullptr || !m_pageList->Contains(page))) {
+        if (page->GetParent() == nullptr && !in(kept.pages, page)) {
             m_namedOnly.push_back(page);
         }
     } else if (auto* watermark = dynamic_cast<CWatermark*>(object); watermark != nullptr) {
-        if (std::find(m_watermarks.begin(), m_watermarks.end(), watermark) == m_watermarks.end()) {
+        if (!in(kept.watermarks, watermark)) {
             m_namedOnly.push_back(watermark);
         }
     } else if (auto* curve = dynamic_cast<CCurve*>(object); curve != nullptr) {

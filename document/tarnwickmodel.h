@@ -244,7 +244,15 @@ private:
     // while the topology they point at is whole, the faces and edges after it.
     void EraseNamedElementsBeforeRoot();
     void DiscardNamedTopologyAfterRoot();
-    void KeepIfOnlyNamed(CObject* object);
+    // Loose vertices, watermarks and pages held before the walk for what only a reference
+    // names, each sorted by address.
+    struct KeptAlready
+    {
+        std::vector<const CObject*> vertices;
+        std::vector<const CObject*> watermarks;
+        std::vector<const CObject*> pages;
+    };
+    void KeepIfOnlyNamed(CObject* object, const KeptAlready& kept);
 
     void CreateMembers();
     void DeleteMembers();

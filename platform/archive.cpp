@@ -680,6 +680,24 @@ ULONGLONG CArchive::GetLoadPosition() const
     return m_file->GetPosition() - static_cast<ULONGLONG>(m_end - m_pos);
 }
 
+inline DWORD CArchive::ReadTagAfter(WORD wordTag)
+{
+    DWORD tag = 0;
+    if (wordTag == kBigObjectTag) {
+        *this >> tag;
+    } else {
+        tag = (static_cast<DWORD>(wordTag & kClassTag) << 16) | (wordTag & ~kClassTag & 0xFFFF);
+    }
+    return tag;
+}
+
+inline void CArchive::CheckRequested(const CObject* object, const CRuntimeClass* requested) const
+{
+    if (object != nullptr && requested != nullptr && !object->IsKindOf(requested)) {
+        Fail(CArchiveException::badClass);
+    }
+}
+
 CObject* CArchive::ReadObjectObserved(const CRuntimeClass* requested)
 {
     CheckLoading();
@@ -699,12 +717,7 @@ CObject* CArchive::ReadObjectObserved(const CRuntimeClass* requested)
         told.kind = CArchiveReadObserver::Kind::newClass;
         told.classEntry = GetMapCount();
     } else {
-        DWORD tag = 0;
-        if (wordTag == kBigObjectTag) {
-            *this >> tag;
-        } else {
-            tag = (static_cast<DWORD>(wordTag & kClassTag) << 16) | (wordTag & ~kClassTag & 0xFFFF);
-        }
+        const DWORD tag = ReadTagAfter(wordTag);
         if ((tag & kBigClassTag) != 0) {
             loaded = &LookUpClass(tag & ~kBigClassTag);
             told.kind = CArchiveReadObserver::Kind::classIndex;
@@ -716,9 +729,7 @@ CObject* CArchive::ReadObjectObserved(const CRuntimeClass* requested)
             told.width = static_cast<UINT>(GetLoadPosition() - told.position);
             told.runtimeClass = object != nullptr ? object->GetRuntimeClass() : nullptr;
             m_observer->OnTag(told);
-            if (object != nullptr && requested != nullptr && !object->IsKindOf(requested)) {
-                Fail(CArchiveException::badClass);
-            }
+            CheckRequested(object, requested);
             return object;
         }
     }
@@ -748,19 +759,12 @@ CObject* CArchive::ReadObject(const CRuntimeClass* requested)
     if (wordTag == kNewClassTag) {
         return ReadNewObject(ReadNewClass(), requested);
     }
-    DWORD tag = 0;
-    if (wordTag == kBigObjectTag) {
-        *this >> tag;
-    } else {
-        tag = (static_cast<DWORD>(wordTag & kClassTag) << 16) | (wordTag & ~kClassTag & 0xFFFF);
-    }
+    const DWORD tag = ReadTagAfter(wordTag);
     if ((tag & kBigClassTag) != 0) {
         return ReadNewObject(LookUpClass(tag & ~kBigClassTag), requested);
     }
     CObject* object = LookUpObject(tag);
-    if (object != nullptr && requested != nullptr && !object->IsKindOf(requested)) {
-        Fail(CArchiveException::badClass);
-    }
+    CheckRequested(object, requested);
     return object;
 }
 

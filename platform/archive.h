@@ -238,6 +238,11 @@ private:
     CObject* ReadNewObject(const LoadedClass& loaded, const CRuntimeClass* requested);
     // The object of a new-object tag made and entered into the table, its record not read.
     CObject* MakeNewObject(const LoadedClass& loaded, const CRuntimeClass* requested);
+    // The tag that follows a first word other than the new-class tag: an object's number,
+    // or a class's with kBigClassTag set.
+    DWORD ReadTagAfter(WORD wordTag);
+    // Throws badClass when a read object is not of the class its record asked for.
+    void CheckRequested(const CObject* object, const CRuntimeClass* requested) const;
     // ReadObject while an observer is set: the same reading, told to it.
     CObject* ReadObjectObserved(const CRuntimeClass* requested);
     // Loading: the position in the file of the next byte to be read.
