@@ -34,6 +34,8 @@ struct CFileHeadReader::State
     {
         std::uint64_t id = 0;
         CString path;
+        // The path as its words read, by which a file read by a thread is known.
+        std::string clean;
         std::size_t most = 0;
         std::optional<dev_t> device;
     };
@@ -67,72 +69,110 @@ namespace {
 // reader's stuck time: long past what a slow disk takes, and still within a second or two.
 constexpr int kLoneReadStuckTimes = 3;
 
+// Threads that may read files of one device at once, half the program's, so that a device
+// holding files whose reads never end leaves the other half to the other devices. Past it,
+// the device's further files wait, with no answer (the dialog shows "Not Available"), until
+// one of its reads ends.
+constexpr int kMostThreadsOfADevice = CFileHeadReader::kMostThreads / 2;
+
 // A place for each thread of every reader, taken as the thread is started and left as it
-// ends: a thread left in a read that never ends keeps its place. A place notes the device of
-// the file its thread reads, or is about to read, so that a mount that stopped answering
-// holds one place however many of its files are asked for. Plain data under a plain mutex,
-// so that a thread still in its read as the program ends finds them whole.
+// ends: a thread left in a read that never ends keeps its place. A place notes the file its
+// thread reads, or is about to read, so that a file is read by one thread at a time however
+// often it is asked for, and the file's device, so that a mount that stopped answering holds
+// one place however many of its files are asked for.
 struct CThreadPlace
 {
     bool taken = false;
     std::optional<dev_t> device;
+    // The clean path of the file; empty once its read ended.
+    std::string file;
     // When the thread moved onto the device or began its read, and whether it reads a
     // regular file that the device found for it.
     Clock::time_point since;
     bool found = false;
 };
-constinit std::mutex g_placesMutex;
-constinit std::array<CThreadPlace, CFileHeadReader::kMostThreads> g_places{};
-
-// Whether the thread in the place (a new one for a place past the last) may read a file of
-// the device: no other thread reads one, or the one that does has read for `patience` a file
-// the device found. A mount that stopped answering finds no file, and so keeps to one
-// thread; a disk that found a file whose read never ends answers, and has one more. Under
-// the places' mutex.
-bool MayRead(const std::optional<dev_t>& device, std::size_t place, Clock::duration patience)
+struct CThreadPlaces
 {
-    if (!device)
-        return true;
-    const Clock::time_point now = Clock::now();
-    int others = 0;
-    bool lone = false;
-    for (std::size_t other = 0; other < g_places.size(); ++other)
-    {
-        const CThreadPlace& there = g_places[other];
-        if (other == place || !there.taken || there.device != device)
-            continue;
-        ++others;
-        lone = there.found && now - there.since >= patience;
-    }
-    return others == 0 || (others == 1 && lone);
+    std::mutex mutex;
+    std::array<CThreadPlace, CFileHeadReader::kMostThreads> places{};
+};
+// Never destroyed, so that a thread still in its read as the program ends finds them whole.
+CThreadPlaces& Places()
+{
+    static auto* const places = new CThreadPlaces;
+    return *places;
 }
 
-// A place for a thread to read a file of the device: none while every place is taken or the
-// device may not be read.
-std::optional<std::size_t> TakeThreadPlace(const std::optional<dev_t>& device, Clock::duration patience)
+// Whether the thread in the place (a new one for a place past the last) may read the file of
+// the device: no other thread reads that file, and every other thread that reads a file of
+// the device, fewer than a device's most, has read for `patience` a file the device found. A
+// mount that stopped answering finds no file, and so keeps to one thread; a disk that found
+// files whose reads never end answers, and has one more thread for each. Under the places'
+// mutex.
+bool MayRead(const std::string& file, const std::optional<dev_t>& device, std::size_t place,
+             Clock::duration patience)
 {
-    const std::lock_guard lock(g_placesMutex);
-    if (!MayRead(device, g_places.size(), patience))
+    const Clock::time_point now = Clock::now();
+    int others = 0;
+    bool stuck = true;
+    const auto& places = Places().places;
+    for (std::size_t other = 0; other < places.size(); ++other)
+    {
+        const CThreadPlace& there = places[other];
+        if (other == place || !there.taken)
+            continue;
+        if (!file.empty() && there.file == file)
+            return false;
+        if (!device || there.device != device)
+            continue;
+        ++others;
+        stuck = stuck && there.found && now - there.since >= patience;
+    }
+    return others == 0 || (others < kMostThreadsOfADevice && stuck);
+}
+
+// A place for a thread to read the file of the device: none while every place is taken or
+// the file or the device may not be read.
+std::optional<std::size_t> TakeThreadPlace(const std::string& file, const std::optional<dev_t>& device,
+                                           Clock::duration patience)
+{
+    auto& [mutex, places] = Places();
+    const std::lock_guard lock(mutex);
+    if (!MayRead(file, device, places.size(), patience))
         return std::nullopt;
-    for (std::size_t place = 0; place < g_places.size(); ++place)
-        if (!g_places[place].taken)
+    for (std::size_t place = 0; place < places.size(); ++place)
+        if (!places[place].taken)
         {
-            g_places[place] = {true, device, Clock::now(), false};
+            places[place] = {true, device, file, Clock::now(), false};
             return place;
         }
     return std::nullopt;
 }
 
-// Notes the device the thread in the place reads on next; false, and nothing noted, while
-// the device may not be read.
+// Notes the file and the device the thread in the place reads next; false, and nothing
+// noted, while they may not be read.
+bool NoteFileRead(std::size_t place, const std::string& file, const std::optional<dev_t>& device,
+                  Clock::duration patience)
+{
+    auto& [mutex, places] = Places();
+    const std::lock_guard lock(mutex);
+    if (!MayRead(file, device, place, patience))
+        return false;
+    places[place] = {true, device, file, Clock::now(), false};
+    return true;
+}
+
+// Notes the device the thread in the place walks onto; false, and nothing noted, while the
+// device may not be read.
 bool NoteDeviceRead(std::size_t place, const std::optional<dev_t>& device, Clock::duration patience)
 {
-    const std::lock_guard lock(g_placesMutex);
-    if (!MayRead(device, place, patience))
+    auto& [mutex, places] = Places();
+    const std::lock_guard lock(mutex);
+    if (!MayRead({}, device, place, patience))
         return false;
-    g_places[place].device = device;
-    g_places[place].since = Clock::now();
-    g_places[place].found = false;
+    places[place].device = device;
+    places[place].since = Clock::now();
+    places[place].found = false;
     return true;
 }
 
@@ -140,15 +180,25 @@ bool NoteDeviceRead(std::size_t place, const std::optional<dev_t>& device, Clock
 // not.
 void NoteReadStarts(std::size_t place, bool found)
 {
-    const std::lock_guard lock(g_placesMutex);
-    g_places[place].since = Clock::now();
-    g_places[place].found = found;
+    auto& [mutex, places] = Places();
+    const std::lock_guard lock(mutex);
+    places[place].since = Clock::now();
+    places[place].found = found;
+}
+
+// Notes that the thread in the place reads neither its file nor its device any more.
+void NoteReadEnds(std::size_t place)
+{
+    auto& [mutex, places] = Places();
+    const std::lock_guard lock(mutex);
+    places[place] = {true, std::nullopt, {}, Clock::now(), false};
 }
 
 void LeaveThreadPlace(std::size_t place)
 {
-    const std::lock_guard lock(g_placesMutex);
-    g_places[place] = {};
+    auto& [mutex, places] = Places();
+    const std::lock_guard lock(mutex);
+    places[place] = {};
 }
 
 // Undoes the mount table's escapes of a mount point: a space, a tab, a line's end and a
@@ -227,13 +277,17 @@ std::optional<dev_t> MountDeviceOf(std::string_view clean, const std::vector<CMo
     return under->device;
 }
 
-// The device of the mount that the path lies under by its words; none for a path that is not
-// absolute. Asking the file, or any folder on its way, for its device may wait on the mount
-// as long as its read would, and so is never done on the interface thread: its links are
-// followed on the reader's thread (FollowLinks).
-std::optional<dev_t> MountDevice(const CString& path)
+std::string CleanPath(const CString& path)
 {
-    const std::string clean = QDir::cleanPath(QString::fromStdString(path.ToUtf8())).toStdString();
+    return QDir::cleanPath(QString::fromStdString(path.ToUtf8())).toStdString();
+}
+
+// The device of the mount that the clean path lies under by its words; none for a path that
+// is not absolute. Asking the file, or any folder on its way, for its device may wait on the
+// mount as long as its read would, and so is never done on the interface thread: its links
+// are followed on the reader's thread (FollowLinks).
+std::optional<dev_t> MountDevice(const std::string& clean)
+{
     if (!clean.starts_with('/'))
         return std::nullopt;
     return MountDeviceOf(clean, ReadMountTable());
@@ -445,8 +499,10 @@ void CFileHeadReader::Read(const CString& path, std::size_t most, Answer answer)
         return;
     }
     {
+        std::string clean = CleanPath(path);
+        std::optional<dev_t> device = MountDevice(clean);
         std::lock_guard lock(m_state->mutex);
-        m_state->waiting = State::Request{request, path, most, MountDevice(path)};
+        m_state->waiting = State::Request{request, path, std::move(clean), most, device};
     }
     StartThread();
 }
@@ -465,10 +521,12 @@ void CFileHeadReader::StartThread()
             return;
         }
     }
-    const std::optional<std::size_t> place = TakeThreadPlace(m_state->waiting->device, m_state->patience);
+    const std::optional<std::size_t> place =
+        TakeThreadPlace(m_state->waiting->clean, m_state->waiting->device, m_state->patience);
     if (!place)
     {
-        // A thread that ends, this reader's or another's, makes room, or leaves the device.
+        // A thread that ends its read, this reader's or another's, makes room, or leaves the
+        // file or the device.
         LookAgainIn(m_stuckAfter);
         return;
     }
@@ -538,10 +596,10 @@ QObject* CFileHeadReader::Receiver()
 void CFileHeadReader::Work(std::shared_ptr<State> state, std::uint64_t thread, std::size_t place)
 {
     std::unique_lock lock(state->mutex);
-    // A request of a device that may not be read now is left waiting for the reader to look
-    // at again, so that a stuck mount never holds this thread as well.
+    // A request of a file or a device that may not be read now is left waiting for the reader
+    // to look at again, so that a stuck file or mount never holds this thread as well.
     while (state->receiver != nullptr && state->thread == thread && state->waiting &&
-           NoteDeviceRead(place, state->waiting->device, state->patience))
+           NoteFileRead(place, state->waiting->clean, state->waiting->device, state->patience))
     {
         State::Request request = *std::exchange(state->waiting, std::nullopt);
         state->readSince = Clock::now();
@@ -560,6 +618,7 @@ void CFileHeadReader::Work(std::shared_ptr<State> state, std::uint64_t thread, s
         }
         NoteReadStarts(place, walk.found);
         const std::shared_ptr<const CFileHead> head = ReadHead(state->read, request.path, request.most);
+        NoteReadEnds(place);
         lock.lock();
         // Posted under the mutex while the receiver lives: the reader clears it under the
         // same mutex before deleting it. The answer of a thread left to its read is older

@@ -5,18 +5,23 @@
 // thread: a request made while it reads waits in place of the one waiting before it. When its
 // read has lasted kStuckAfter (unless told otherwise) and a request waits, the thread is left
 // to its read and a new one reads the newest request, so that a read that never ends takes no
-// later file's answer. Threads of every reader together are at most kMostThreads; past that a
-// request waits until one ends. A mount that stopped answering holds one of them: a thread
-// reads a file of a device (the mount's that the file lies under in the system's mount
-// table, since asking the file for its device may never end either) only while no other
-// thread reads one, so a request for one waits for that read to end, and a request for a
-// file of another device still has a thread. The thread finds the device by following the
-// path's links one part at a time, looking at each only once it holds the device of the
-// mount that the path, as it then reads, lies under: a link in a local folder into a stuck
-// mount holds that mount, not the local disk. A disk that found a file whose read never ends
-// answers, unlike a stuck mount, which finds none: once that read has lasted three times the
-// stuck time, one more thread may read files of the device (two at most, for a mount that
-// still finds files it no longer reads). Only the answer to the newest request is delivered.
+// later file's answer. A file is read by one thread at a time in the whole program: a request
+// for a file still being read (by a thread left to a read that never ends, say) waits until
+// that read ends and is read then, so that selecting a stuck file again takes no thread.
+// Threads of every reader together are at most kMostThreads; past that a request waits until
+// one ends. A mount that stopped answering holds one of them: a thread reads a file of a
+// device (the mount's that the file lies under in the system's mount table, since asking the
+// file for its device may never end either) only while no other thread reads one, so a
+// request for one waits for that read to end, and a request for a file of another device
+// still has a thread. The thread finds the device by following the path's links one part at
+// a time, looking at each only once it holds the device of the mount that the path, as it
+// then reads, lies under: a link in a local folder into a stuck mount holds that mount, not
+// the local disk. A disk that found a file whose read never ends answers, unlike a stuck
+// mount, which finds none: once every read of the device's threads has lasted three times the
+// stuck time in a file the device found, one more thread may read files of the device, up to
+// half of kMostThreads, so that the other devices keep the other half. Past that, further
+// files of the device wait, with no answer, until one of its reads ends. Only the answer to
+// the newest request is delivered.
 // A thread holds only what it shares with the reader, never the reader: an answer that comes
 // after the reader or the application went goes nowhere, and a thread stuck in a read when
 // the reader goes ends with its read. Interface thread.
@@ -58,8 +63,10 @@ public:
     // not left to hold a thread, and short enough that the next file's preview after a stuck
     // one comes about when the eye looks for it.
     static constexpr std::chrono::milliseconds kStuckAfter{300};
-    // Threads reading at once in the whole program, stuck ones with them.
-    static constexpr int kMostThreads = 4;
+    // Threads reading at once in the whole program, stuck ones with them: a thread left in a
+    // read holds little more than its stack, and half of them let a device with seven files
+    // whose reads never end still read an eighth.
+    static constexpr int kMostThreads = 16;
 
     // A read that lasts stuckAfter is taken as stuck.
     explicit CFileHeadReader(ReadFunction read = ReadFileHead, std::chrono::milliseconds stuckAfter = kStuckAfter);
@@ -80,13 +87,13 @@ public:
 private:
     struct State;
     // Reads the waiting requests while it is the reader's present thread (its number) and
-    // their devices may be read; holds its place of the program's threads. A request whose
+    // their files and devices may be read; holds its place of the program's threads. A request whose
     // links lead to a device that may not be read is left waiting for it, and the reader
     // looks again.
     static void Work(std::shared_ptr<State> state, std::uint64_t thread, std::size_t place);
     // Starts a thread for the waiting request when the reader has none or its thread's read is
-    // taken as stuck, room allowing and the request's device may be read; else looks again
-    // when that may have changed.
+    // taken as stuck, room allowing and the request's file and device may be read; else looks
+    // again when that may have changed.
     void StartThread();
     void LookAgainIn(std::chrono::steady_clock::duration wait);
     // Where the thread posts its answers while the application lives; null without one.

@@ -311,6 +311,49 @@ TEST_F(FileHeadReaderTest, AStuckFileOrALinkIntoAStuckMountLeavesTheOtherFilesOf
     std::filesystem::remove_all(folder);
 }
 
+// A stuck file selected again was once read again, and the second read took the local disk's
+// last thread, as did a second stuck file: no local file had a preview from then on.
+TEST_F(FileHeadReaderTest, AStuckFileIsNotReadAgainAndStuckFilesOfTheLocalDiskLeaveItsOtherFilesAnswered)
+{
+    const CAlarmGuard alarm;
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "stuck heads";
+    std::filesystem::create_directory(folder);
+    const std::string stuck = folder / "stuck.twk";
+    const std::string stuckToo = folder / "stuck too.twk";
+    const std::string house = folder / "house.twk";
+    for (const std::string& file : {stuck, stuckToo})
+        std::ofstream(file) << "model";
+    CHeldReads reads((folder / "stuck").string());
+    {
+        const CFileHeadReader::ReadFunction read = reads.Function();
+        CFileHeadReader reader(read);
+        Ask(reader, stuck);
+        ASSERT_TRUE(reads.WaitForStarted(1));
+        Ask(reader, house);
+        ASSERT_TRUE(AnswerCame(reader));
+        Ask(reader, stuck);
+        // Longer than a stuck read takes to be left and the disk to have one more thread.
+        EXPECT_FALSE(TurnEventLoopUntil([&] { return reads.Started() > 2; }, 6 * CFileHeadReader::kStuckAfter))
+            << "the stuck file read again";
+        Ask(reader, stuckToo);
+        EXPECT_TRUE(TurnEventLoopUntil([&] { return reads.Started() == 3; }, kDeadline));
+        Ask(reader, house);
+        ASSERT_TRUE(AnswerCame(reader)) << "after two stuck files";
+        // A later dialog.
+        CFileHeadReader later(read);
+        Ask(later, house);
+        ASSERT_TRUE(AnswerCame(later)) << "in a later dialog";
+        // The stuck file selected again is read once its read ended.
+        Ask(later, stuck);
+        EXPECT_FALSE(TurnEventLoopUntil([&] { return reads.Started() > 5; }, 2 * CFileHeadReader::kStuckAfter));
+        reads.Release();
+        ASSERT_TRUE(AnswerCame(later));
+    }
+    ASSERT_TRUE(reads.WaitForFunctionGone());
+    EXPECT_EQ(m_answers, (std::vector<std::string>{house, house, house, stuck}));
+    std::filesystem::remove_all(folder);
+}
+
 TEST_F(FileHeadReaderTest, AReadThatEndsAfterItsReaderWentDeliversNothingAndReadsNoMore)
 {
     CHeldReads reads;
