@@ -84,6 +84,9 @@
 //                                          jittered with end ticks
 //   glimra_samplegen --fins N <folder>     N thin tall quads in a row under a low sun, seen
 //                                          along the row
+//   glimra_samplegen --seeds <folder>      the model file fuzz target's written seeds:
+//                                          small models that together hold every class
+//                                          the reader makes, in every save format
 
 #include <algorithm>
 #include <cstdio>
@@ -108,6 +111,7 @@
 #include "samplegen/modelfiles.h"
 #include "samplegen/placementmodels.h"
 #include "samplegen/sectionmodels.h"
+#include "samplegen/seedmodels.h"
 #include "samplegen/stressmodels.h"
 #include "samplegen/transparencymodels.h"
 
@@ -154,6 +158,7 @@ int Usage()
                          " | --longedges EDGES COUNT [--width PIXELS]"
                          " | --shortedges EDGES COUNT [--jitter]"
                          " | --fins COUNT"
+                         " | --seeds"
                          "] FOLDER\n");
     return 2;
 }
@@ -213,6 +218,26 @@ bool g_jitter = false;
 int g_stacked = 0;
 bool g_squares = false;
 bool g_made = false;
+// Whether the fuzz seeds are asked for.
+bool g_seeds = false;
+
+// The fuzz seeds, each file written whole.
+bool WriteSeeds(const std::filesystem::path& folder)
+{
+    bool written = true;
+    for (const SeedFile& seed : WriteSeedFiles()) {
+        const std::filesystem::path path = folder / seed.name;
+        std::FILE* file = std::fopen(path.c_str(), "wb");
+        const bool whole = file != nullptr && std::fwrite(seed.bytes.data(), 1, seed.bytes.size(), file) == seed.bytes.size();
+        if (file == nullptr || std::fclose(file) != 0 || !whole) {
+            std::fprintf(stderr, "glimra_samplegen: cannot write %s\n", path.c_str());
+            written = false;
+        } else {
+            std::printf("%s\n", path.c_str());
+        }
+    }
+    return written;
+}
 
 void BuildMaterials(CTarnwickModel& model, int count)
 {
@@ -329,6 +354,8 @@ int main(int argc, char** argv)
             g_squares = true;
         } else if (argument == "--made" && !g_made) {
             g_made = true;
+        } else if (argument == "--seeds" && !g_seeds && count < 0) {
+            g_seeds = true;
         } else if (const auto* asked2 = std::find_if(std::begin(pairs), std::end(pairs),
                                                      [&](const auto& p) { return argument == p.option; });
                    asked2 != std::end(pairs) && count < 0 && i + 2 < argc) {
@@ -362,7 +389,8 @@ int main(int argc, char** argv)
             return Usage();
         }
     }
-    if (folder.empty() || ((g_squares || g_made) && g_stacked == 0) || (g_stacked > 0 && stretchText.empty())) {
+    if (folder.empty() || ((g_squares || g_made) && g_stacked == 0) || (g_stacked > 0 && stretchText.empty()) ||
+        (g_seeds && (count >= 0 || !stretchText.empty()))) {
         return Usage();
     }
     // Settings stay in memory: the generator leaves the user's settings file alone.
@@ -374,7 +402,9 @@ int main(int argc, char** argv)
     std::filesystem::create_directories(folder, error);
     bool written = false;
     try {
-        if (!stretchText.empty()) {
+        if (g_seeds) {
+            written = WriteSeeds(folder);
+        } else if (!stretchText.empty()) {
             const CTransformation shaped = CTransformation::Scaling(stretch.x, stretch.y, stretch.z);
             if (g_stacked > 0) {
                 const std::string stem = "stretched-" + stretchText + (g_squares ? "-squares-" : "-boxes-") +

@@ -2,13 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "document/basedoc.h"
 #include "document/classregistration.h"
 #include "samplegen/housemodel.h"
 #include "samplegen/modelfiles.h"
+#include "samplegen/seedmodels.h"
 
 namespace {
 
@@ -138,6 +141,150 @@ TEST_F(ArchiveMutator, ARepeatedRecordThatAReferenceFollowsIsReadTwice)
     ASSERT_NE(copy, nullptr);
     EXPECT_TRUE(copy->MakesObject());
     EXPECT_EQ(copy->runtimeClass, tag.runtimeClass);
+}
+
+// What a check of mutated inputs saw: mutations made, and those whose file the model
+// reader read whole along the pieces, every tag where a piece put it.
+struct Checked
+{
+    int mutations = 0;
+    int readAlong = 0;
+};
+
+// Where each tag or reference piece starts in the written file, as the writer lays it out:
+// a reference takes two bytes (these files hold fewer than 0x7FFF objects), a new object's
+// tag two, or its class's name with it where the class is first used. Raw pieces: none.
+std::vector<std::size_t> PieceStarts(const Notes& notes, const Pieces& pieces)
+{
+    std::vector<std::size_t> starts(pieces.size(), SIZE_MAX);
+    std::vector<bool> classNamed(notes.madeBy.size(), false);
+    std::size_t at = 0;
+    for (std::size_t p = 0; p < pieces.size(); ++p) {
+        const auto& piece = pieces[p];
+        if (piece.type == archivemutator::Piece::raw) {
+            at += piece.b - piece.a;
+            continue;
+        }
+        starts[p] = at;
+        at += 2;
+        if (piece.type == archivemutator::Piece::tag && notes.tags[piece.a].MakesObject()) {
+            const std::uint32_t classEntry = notes.tags[piece.a].classEntry;
+            if (!classNamed[classEntry]) {
+                classNamed[classEntry] = true;
+                at += notes.tags[notes.madeBy[classEntry] - 1].width - 2;
+            }
+        }
+    }
+    return starts;
+}
+
+// Reads the mutated bytes the pieces give through the model reader, and checks each tag it
+// reads where a piece put one against what that piece came from: a new object's tag makes
+// an object of the class the input's tag made, and a reference names an object made from
+// the record it named in the input (or a copy of it, when the record was repeated), or
+// reads null when that record is no longer made before it. A file whose records now read
+// otherwise (a repeated item of a counted list, say) is checked until its read leaves the
+// pieces: its numbers are the reader's, not the mutator's.
+void CheckMutation(const ModelBytes& input, const Notes& notes, const Pieces& pieces, Checked& checked)
+{
+    Bytes mutated;
+    ASSERT_TRUE(archivemutator::Write(input.data(), notes, pieces, 1 << 20, mutated));
+    bool whole = true;
+    {
+        CBaseDoc document;
+        try {
+            ReadModelBytes(ModelBytes(mutated.begin(), mutated.end()), document.GetModel());
+            whole = document.GetModel().GetLoadStatus() == CTarnwickModel::kLoadOk;
+        } catch (...) {
+            whole = false;
+        }
+    }
+    const Notes read = archivemutator::NoteInput(mutated.data(), mutated.size());
+    const std::vector<std::size_t> starts = PieceStarts(notes, pieces);
+    std::vector<std::size_t> origin;  // the read's entry -> the input's tag that made it, + 1
+    std::size_t p = 0;
+    bool along = true;
+    for (const auto& tag : read.tags) {
+        while (p < pieces.size() && (starts[p] == SIZE_MAX || starts[p] < tag.position)) {
+            along = along && starts[p] == SIZE_MAX;  // a tag piece the read went past
+            ++p;
+        }
+        if (!along || p == pieces.size() || starts[p] != tag.position) {
+            along = false;
+            break;
+        }
+        const auto& piece = pieces[p++];
+        origin.resize(std::max<std::size_t>(origin.size(), tag.entry + 1), 0);
+        std::uint32_t named = piece.a;  // the input's entry the piece names
+        if (piece.type == archivemutator::Piece::tag) {
+            const auto& was = notes.tags[piece.a];
+            if (was.MakesObject()) {
+                ASSERT_TRUE(tag.MakesObject()) << "at " << tag.position;
+                ASSERT_EQ(tag.runtimeClass, was.runtimeClass) << "at " << tag.position;
+                origin[tag.entry] = piece.a + 1;
+                continue;
+            }
+            named = was.kind == Kind::null ? 0 : was.entry;
+        }
+        ASSERT_FALSE(tag.MakesObject()) << "at " << tag.position;
+        const std::size_t madeBy = named < notes.madeBy.size() ? notes.madeBy[named] : 0;
+        if (tag.kind == Kind::null) {
+            const bool madeBefore =
+                named != 0 && std::find(origin.begin(), origin.end(), madeBy) != origin.end();
+            EXPECT_FALSE(madeBefore) << "at " << tag.position << ": null where its record was made before";
+            continue;
+        }
+        ASSERT_NE(named, 0u) << "at " << tag.position << ": an object where the input had null";
+        // The record, and with it the class: each new object's tag was checked for it.
+        EXPECT_EQ(origin[tag.entry], madeBy) << "at " << tag.position << ": another record than it named";
+    }
+    for (; along && p < pieces.size(); ++p) {
+        along = starts[p] == SIZE_MAX;
+    }
+    checked.mutations += 1;
+    checked.readAlong += whole && along ? 1 : 0;
+}
+
+// The house and the written seeds of each format, each as the mutator notes it.
+std::vector<std::pair<std::string, ModelBytes>> Inputs()
+{
+    std::vector<std::pair<std::string, ModelBytes>> inputs;
+    CBaseDoc built;
+    BuildHouseModel(built.GetModel());
+    inputs.emplace_back("house", WriteModelBytes(built.GetModel(), 5000));
+    for (SeedFile& seed : WriteSeedFiles()) {
+        inputs.emplace_back(seed.name, std::move(seed.bytes));
+    }
+    return inputs;
+}
+
+// Re-pointing references and records, to objects before and after them, as the mutator
+// chooses them, and repeating records: every other reference of each file still names the
+// record it named, renumbered. Most of these files read whole.
+TEST_F(ArchiveMutator, EveryOtherReferenceOfAMutatedFileStillNamesTheRecordItNamed)
+{
+    Checked checked;
+    archivemutator::Random random(97);
+    for (const auto& [name, input] : Inputs()) {
+        SCOPED_TRACE(name);
+        const Notes notes = archivemutator::NoteInput(input.data(), input.size());
+        ASSERT_TRUE(notes.renumberable);
+        for (int i = 0; i < 12; ++i) {
+            SCOPED_TRACE(i);
+            const std::size_t r = random.Below(notes.tags.size());
+            const std::size_t e = archivemutator::detail::TargetChosen(notes, r, random);
+            Pieces pieces;
+            if (e < notes.tags.size() && archivemutator::RePoint(notes, r, e, pieces)) {
+                CheckMutation(input, notes, pieces, checked);
+            }
+            const std::size_t x = archivemutator::detail::RecordChosen(notes, random);
+            if (x < notes.tags.size() && archivemutator::Repeat(notes, x, i % 2 == 0, pieces)) {
+                CheckMutation(input, notes, pieces, checked);
+            }
+        }
+    }
+    EXPECT_GT(checked.mutations, 300);
+    EXPECT_GT(checked.readAlong, checked.mutations / 4);
 }
 
 }  // namespace
