@@ -174,6 +174,17 @@ void CMaterialManager::AddMaterial(CMaterial* material)
     Add(material);
 }
 
+void CMaterialManager::AdoptMaterials(const std::vector<CMaterial*>& materials)
+{
+    if (materials.empty()) {
+        return;
+    }
+    for (CMaterial* material : materials) {
+        AddMaterial(material);
+    }
+    ShareTexturePictures();
+}
+
 CMaterial* CMaterialManager::FindMaterial(CColor color, const CString& textureFileName, double width,
                                           double height, bool hidden) const
 {

@@ -60,6 +60,10 @@ public:
 
     // Records the addition in the open operation (while recording), then adds. Null is ignored.
     void AddMaterial(CMaterial* material);
+    // Lists materials a read made that no manager of the file listed, and lets their
+    // textures share pictures with the listed ones of the same file by the rule of the
+    // record: the next read of the save finds them listed and shares them so.
+    void AdoptMaterials(const std::vector<CMaterial*>& materials);
     // The first material with exactly this colour word and hidden flag whose texture file
     // name (empty without a texture, compared without regard to case) and size (within
     // 0.001; 0 by 0 without a texture) match; null when none.

@@ -391,6 +391,7 @@ void CTarnwickModel::AdoptOrphans(CArchive& ar)
     // The archive noted the objects of these classes as it read (a large model has
     // millions of others).
     std::vector<CLayer*> layers;
+    std::vector<CMaterial*> materials;
     for (const UINT i : ar.GetNotedObjects()) {
         auto* entity = dynamic_cast<CEntity*>(ar.GetLoadedObject(i));
         if (entity == nullptr || entity->GetParent() != nullptr) {
@@ -399,12 +400,14 @@ void CTarnwickModel::AdoptOrphans(CArchive& ar)
         if (dynamic_cast<CTwFont*>(entity) != nullptr && m_fontManager != nullptr) {
             m_fontManager->Add(entity);
         } else if (auto* material = dynamic_cast<CMaterial*>(entity); material != nullptr) {
-            if (CMaterialManager* materials = GetMaterialManager()) {
-                materials->AddMaterial(material);
-            }
+            materials.push_back(material);
         } else if (auto* layer = dynamic_cast<CLayer*>(entity); layer != nullptr) {
             layers.push_back(layer);
         }
+    }
+    // Taken as the save will list them, so that their pictures are what every later read shows.
+    if (CMaterialManager* manager = GetMaterialManager(); manager != nullptr) {
+        manager->AdoptMaterials(materials);
     }
     if (CLayerManager* manager = GetLayerManager(); manager != nullptr && !layers.empty()) {
         manager->AddLayers(layers);

@@ -252,7 +252,23 @@ void CTransformation::SetFromStoredNumbers(const double numbers[kStoredNumberCou
         SetIdentity();
     }
     m_orthonormal = IsOrthonormal();
-    OrthonormalizeIfRotation();
+    // A rotation whose straightening would move its last bits only (one the program made, or
+    // straightened at an earlier read) stays as stored: straightened again it would take
+    // other last bits at each read, and every save would differ from the one before.
+    if (!m_orthonormal || m_identity || IsIdentityMatrix() || !IsStraightWithinRounding()) {
+        OrthonormalizeIfRotation();
+    }
+}
+
+bool CTransformation::IsStraightWithinRounding() const
+{
+    // Far under any length a model draws, far over what the rounding of a rotation the
+    // program made, or straightened itself, leaves.
+    constexpr double kRounding = 1e-12;
+    CTransformation straightened = *this;
+    straightened.Orthonormalize();
+    return std::equal(std::begin(m_matrix), std::end(m_matrix), std::begin(straightened.m_matrix),
+                      [](double stored, double straight) { return std::fabs(stored - straight) <= kRounding; });
 }
 
 CUnitVector3d CTransformation::GetXAxis() const

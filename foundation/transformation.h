@@ -56,7 +56,9 @@ public:
     // The stored form: matrix in storage order, origin, scale.
     void GetStoredNumbers(double numbers[kStoredNumberCount]) const;
     // Takes the stored form and recomputes the flags: within 0.001 of the identity
-    // becomes the exact identity; an orthonormal matrix is cleaned by Orthonormalize.
+    // becomes the exact identity; an orthonormal matrix is cleaned by Orthonormalize,
+    // unless that would move no element by more than rounding does (1e-12): the numbers
+    // one read gives are read again as they are.
     void SetFromStoredNumbers(const double numbers[kStoredNumberCount]);
 
     [[nodiscard]] CUnitVector3d GetXAxis() const;
@@ -125,6 +127,8 @@ public:
     void OrthonormalizeIfRotation();
 
 private:
+    // Orthonormalize would move no element of the matrix by more than rounding does.
+    [[nodiscard]] bool IsStraightWithinRounding() const;
     [[nodiscard]] CVector3d Column(int index) const;
     void SetColumns(const CVector3d& xAxis, const CVector3d& yAxis, const CVector3d& zAxis);
     [[nodiscard]] CVector3d MultiplyMatrix(const CVector3d& v) const;

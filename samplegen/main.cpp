@@ -96,6 +96,7 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "document/classregistration.h"
 #include "document/tarnwickmodel.h"
@@ -103,17 +104,12 @@
 #include "foundation/versioninfo.h"
 #include "platform/profile.h"
 #include "platform/settingsstore.h"
-#include "samplegen/definitionmodels.h"
 #include "samplegen/faceshapes.h"
-#include "samplegen/gridmodel.h"
 #include "samplegen/housemodel.h"
-#include "samplegen/linemodels.h"
 #include "samplegen/modelfiles.h"
 #include "samplegen/placementmodels.h"
-#include "samplegen/sectionmodels.h"
+#include "samplegen/samplekinds.h"
 #include "samplegen/seedmodels.h"
-#include "samplegen/stressmodels.h"
-#include "samplegen/transparencymodels.h"
 
 namespace {
 
@@ -203,16 +199,10 @@ double ReadStretch(const char* text)
     return *end != '\0' || !(value >= 1e-3 && value <= 1e300) ? 0.0 : value;
 }
 
-// How many of --materials are drawn; 0 for all.
-int g_drawnMaterials = 0;
-// The side of --materials' pictures; 0 for the default.
-int g_pictureSide = 0;
+// The options beside a kind.
+SSampleOptions g_options;
 // How often --faceshape's definition is placed; 0 for the face in the root.
 int g_placements = 0;
-// The profile width of --longedges; 0 for the default.
-int g_profileWidth = 0;
-// Whether --shortedges are jittered with end ticks.
-bool g_jitter = false;
 // How many --stretched shapes are stacked; 0 for 64 boxes side by side. Whether they are
 // squares, and whether they are made stretched and placed as they are.
 int g_stacked = 0;
@@ -239,112 +229,49 @@ bool WriteSeeds(const std::filesystem::path& folder)
     return written;
 }
 
-void BuildMaterials(CTarnwickModel& model, int count)
-{
-    BuildMaterialsModel(model, count, g_drawnMaterials, g_pictureSide > 0 ? g_pictureSide : 1024);
-}
-
-void BuildLongEdges(CTarnwickModel& model, int edges, int placements)
-{
-    BuildLongEdgesModel(model, edges, placements, g_profileWidth > 0 ? g_profileWidth : 1);
-}
-
-void BuildShortEdges(CTarnwickModel& model, int edges, int placements)
-{
-    BuildShortEdgesModel(model, edges, placements, g_jitter);
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    // The models an option asks for; without one, the house.
-    const struct
-    {
-        const char* option;
-        const char* stem;
-        void (*build)(CTarnwickModel&, int);
-    } kinds[] = {
-        {"--grid", "grid-", &BuildGridModel},
-        {"--definitions", "definitions-", &BuildDefinitionsModel},
-        {"--triangledefinitions", "triangledefinitions-", &BuildTriangleDefinitionsModel},
-        {"--pages", "pages-", &BuildPagesModel},
-        {"--doubling", "doubling-", &BuildDoublingModel},
-        {"--shadowed", "shadowed-", &BuildShadowedModel},
-        {"--materials", "materials-", &BuildMaterials},
-        {"--labels", "labels-", &BuildLabelsModel},
-        {"--shortlabels", "shortlabels-", &BuildShortLabelsModel},
-        {"--bigfontlabels", "bigfontlabels-", &BuildBigFontLabelsModel},
-        {"--fontsizes", "fontsizes-", &BuildFontSizesModel},
-        {"--star", "star-", &BuildStarModel},
-        {"--holes", "holes-", &BuildHolesModel},
-        {"--nanhole", "nanhole-", &BuildNonFiniteHoleModel},
-        {"--touchingloop", "touchingloop-", &BuildTouchingLoopModel},
-        {"--touchingband", "touchingband-", &BuildTouchingBandModel},
-        {"--farfill", "farfill-", &BuildFarFillModel},
-        {"--sharedring", "sharedring-", &BuildSharedRingModel},
-        {"--facesfirstring", "facesfirstring-", &BuildFacesFirstRingModel},
-        {"--crossingdiscs", "crossingdiscs-", &BuildCrossingDiscsModel},
-        {"--progressivepreview", "progressivepreview-", &BuildProgressivePreviewModel},
-        {"--boxplanes", "boxplanes-", &BuildBoxPlanesModel},
-        {"--tiltedcut", "tiltedcut-", &BuildTiltedCutModel},
-        {"--risingcut", "risingcut-", &BuildRisingCutModel},
-        {"--crossingcut", "crossingcut-", &BuildCrossingCutModel},
-        {"--fins", "fins-", &BuildFinsModel},
-    };
-    // The models of two counts: placements, and the size of what is placed.
-    const struct
-    {
-        const char* option;
-        const char* stem;
-        void (*build)(CTarnwickModel&, int, int);
-    } pairs[] = {
-        {"--star-placements", "star-placements-", &BuildStarPlacementsModel},
-        {"--polylines", "polylines-", &BuildPolylinesModel},
-        {"--crossingstar", "crossingstar-", &BuildCrossingStarModel},
-        {"--dimensions", "dimensions-", &BuildDimensionsModel},
-        {"--gridplanes", "gridplanes-", &BuildGridPlanesModel},
-        {"--xraydiscs", "xraydiscs-", &BuildXrayDiscsModel},
-        {"--nestedsquares", "nestedsquares-", &BuildNestedSquaresModel},
-        {"--nestedsquares-shadowed", "nestedsquares-shadowed-", &BuildShadowedNestedSquaresModel},
-        {"--longedges", "longedges-", &BuildLongEdges},
-        {"--shortedges", "shortedges-", &BuildShortEdges},
-    };
-    const auto* pair = std::end(pairs);
+    // The model an option asks for; without one, the house.
+    const std::vector<SSampleKind>& kinds = SampleKinds();
     int count = -1;
     int size = -1;
-    const auto* kind = std::end(kinds);
+    auto kind = kinds.end();
     std::string shape;
     std::string stretchText;
     CVector3d stretch;
     std::string folder;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
-        const auto* asked = std::find_if(std::begin(kinds), std::end(kinds),
-                                         [&](const auto& k) { return argument == k.option; });
-        if (asked != std::end(kinds) && kind == std::end(kinds) && count < 0 && i + 1 < argc) {
-            count = ReadCount(argv[++i]);
-            if (count < 0) {
-                return Usage();
-            }
+        const auto asked =
+            std::find_if(kinds.begin(), kinds.end(), [&](const SSampleKind& k) { return argument == k.option; });
+        if (asked != kinds.end() && kind == kinds.end() && count < 0 && i + asked->counts < argc) {
             kind = asked;
-        } else if (argument == "--drawn" && g_drawnMaterials == 0 && i + 1 < argc) {
-            g_drawnMaterials = ReadCount(argv[++i]);
-            if (g_drawnMaterials < 0) {
+            count = ReadCount(argv[++i]);
+            if (kind->counts == 2) {
+                size = ReadCount(argv[++i]);
+            }
+            if (count < 0 || (kind->counts == 2 && size < 0)) {
                 return Usage();
             }
-        } else if (argument == "--side" && g_pictureSide == 0 && i + 1 < argc) {
-            g_pictureSide = ReadCount(argv[++i]);
-            if (g_pictureSide < 0 || g_pictureSide > 4096) {
+        } else if (argument == "--drawn" && g_options.drawnMaterials == 0 && i + 1 < argc) {
+            g_options.drawnMaterials = ReadCount(argv[++i]);
+            if (g_options.drawnMaterials < 0) {
                 return Usage();
             }
-        } else if (argument == "--width" && g_profileWidth == 0 && i + 1 < argc) {
-            g_profileWidth = ReadCount(argv[++i]);
-            if (g_profileWidth < 0 || g_profileWidth > 100) {
+        } else if (argument == "--side" && g_options.pictureSide == 0 && i + 1 < argc) {
+            g_options.pictureSide = ReadCount(argv[++i]);
+            if (g_options.pictureSide < 0 || g_options.pictureSide > 4096) {
                 return Usage();
             }
-        } else if (argument == "--jitter" && !g_jitter) {
-            g_jitter = true;
+        } else if (argument == "--width" && g_options.profileWidth == 0 && i + 1 < argc) {
+            g_options.profileWidth = ReadCount(argv[++i]);
+            if (g_options.profileWidth < 0 || g_options.profileWidth > 100) {
+                return Usage();
+            }
+        } else if (argument == "--jitter" && !g_options.jitter) {
+            g_options.jitter = true;
         } else if (argument == "--stacked" && g_stacked == 0 && i + 1 < argc) {
             g_stacked = ReadCount(argv[++i]);
             if (g_stacked < 0) {
@@ -356,15 +283,6 @@ int main(int argc, char** argv)
             g_made = true;
         } else if (argument == "--seeds" && !g_seeds && count < 0) {
             g_seeds = true;
-        } else if (const auto* asked2 = std::find_if(std::begin(pairs), std::end(pairs),
-                                                     [&](const auto& p) { return argument == p.option; });
-                   asked2 != std::end(pairs) && count < 0 && i + 2 < argc) {
-            pair = asked2;
-            count = ReadCount(argv[++i]);
-            size = ReadCount(argv[++i]);
-            if (count < 0 || size < 0) {
-                return Usage();
-            }
         } else if (argument == "--faceshape" && count < 0 && i + 2 < argc) {
             shape = argv[++i];
             count = ReadCount(argv[++i]);
@@ -423,28 +341,26 @@ int main(int argc, char** argv)
             written = WriteModel(
                 folder, "faceshape-" + shape + "-" + std::to_string(count) + placed,
                 [&](CTarnwickModel& model) { (void)BuildFaceShapeModel(model, shape, count, g_placements); }, false);
-        } else if (size > 0) {
-            const auto build = pair->build;
-            std::string stem = pair->stem + std::to_string(count) + "x" + std::to_string(size);
-            if (g_profileWidth > 0) {
-                stem += "-w" + std::to_string(g_profileWidth);
+        } else if (kind != kinds.end()) {
+            const SSampleKind& asked = *kind;
+            std::string stem = asked.stem + std::to_string(count);
+            if (asked.counts == 2) {
+                stem += "x" + std::to_string(size);
             }
-            if (g_jitter) {
+            if (g_options.drawnMaterials > 0) {
+                stem += "-drawn-" + std::to_string(g_options.drawnMaterials);
+            }
+            if (g_options.pictureSide > 0) {
+                stem += "-side-" + std::to_string(g_options.pictureSide);
+            }
+            if (g_options.profileWidth > 0) {
+                stem += "-w" + std::to_string(g_options.profileWidth);
+            }
+            if (g_options.jitter) {
                 stem += "-jitter";
             }
             written = WriteModel(
-                folder, stem,
-                [&](CTarnwickModel& model) { build(model, count, size); }, false);
-        } else if (kind != std::end(kinds)) {
-            const auto build = kind->build;
-            std::string stem = kind->stem + std::to_string(count);
-            if (g_drawnMaterials > 0) {
-                stem += "-drawn-" + std::to_string(g_drawnMaterials);
-            }
-            if (g_pictureSide > 0) {
-                stem += "-side-" + std::to_string(g_pictureSide);
-            }
-            written = WriteModel(folder, stem, [&](CTarnwickModel& model) { build(model, count); }, false);
+                folder, stem, [&](CTarnwickModel& model) { asked.build(model, count, size, g_options); }, false);
         } else {
             written = WriteModel(folder, "house", [](CTarnwickModel& model) { BuildHouseModel(model); }, true);
         }

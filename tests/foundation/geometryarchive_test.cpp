@@ -10,6 +10,7 @@
 
 #include "foundation/arc3d.h"
 #include "foundation/boundedline3d.h"
+#include "foundation/tolerance.h"
 #include "foundation/transformation.h"
 #include "platform/archive.h"
 #include "platform/memfile.h"
@@ -128,6 +129,36 @@ TEST(GeometryArchive, ARotationWithSlightlyOffAxesIsReadRebuilt)
     }
     EXPECT_FALSE(t.IsMirrored());
     EXPECT_EQ(t.GetTranslation(), CVector3d(1.0, 2.0, 3.0));
+}
+
+// Each read once straightened a rotation to other last bits, so every save of a model
+// with a placement turned by a small angle differed from the one before, back and forth.
+// A rotation the program made, or read, is read again as it was written.
+TEST(GeometryArchive, ARotationReadAndWrittenAgainWritesTheSameNumbers)
+{
+    int turned = 0;
+    for (int step = 1; step <= 90; ++step) {
+        for (const CUnitVector3d& axis : {CUnitVector3d(1, 0, 0), CUnitVector3d(0, 1, 0), CUnitVector3d(1, 2, 3)}) {
+            CTransformation shift;
+            shift.SetTranslation(CVector3d(2.0 * step, 3.0, 0.0));
+            const CTransformation made = shift * CTransformation::Rotation(CPoint3d(), axis, 0.2 * step * kPi / 180.0);
+            const Bytes written = Store([&](CArchive& ar) { ar << made; });
+            CTransformation read;
+            Load(written, [&](CArchive& ar) { ar >> read; });
+            const Bytes again = Store([&](CArchive& ar) { ar << read; });
+            EXPECT_EQ(again, written) << step;
+            turned += read.HasOrthonormalFlag() && !read.IsIdentityMatrix() ? 1 : 0;
+        }
+    }
+    EXPECT_GT(turned, 200);
+    // A rotation straightened by a read is read again as it was straightened.
+    const Bytes off = DoublesToBytes({0, -1.000003, 0, 1.000002, 0, 0, 0, 0, 0.999996, 1, 2, 3, 1});
+    CTransformation straightened;
+    Load(off, [&](CArchive& ar) { ar >> straightened; });
+    const Bytes written = Store([&](CArchive& ar) { ar << straightened; });
+    CTransformation again;
+    Load(written, [&](CArchive& ar) { ar >> again; });
+    EXPECT_EQ(Store([&](CArchive& ar) { ar << again; }), written);
 }
 
 TEST(GeometryArchive, WrongDirectionAndShortDataRaiseArchiveExceptions)
