@@ -149,9 +149,14 @@ private:
     }
     [[nodiscard]] static Counts Count(const std::unordered_map<const CObject*, const char*>& objects)
     {
-        Counts counts;
+        // By the class's name, which each class has once, before the names are copied.
+        std::unordered_map<const char*, std::size_t> byName;
         for (const auto& [object, name] : objects) {
-            ++counts[name];
+            ++byName[name];
+        }
+        Counts counts;
+        for (const auto& [name, count] : byName) {
+            counts[name] += count;
         }
         return counts;
     }
