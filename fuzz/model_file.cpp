@@ -165,7 +165,7 @@ void CheckTheHouseReadsAsAlone(CBaseDoc& document, const NextFile& next)
 
 // Each input is read twice under an ownership census (fuzz/ownershipcensus.h): once to be
 // used and emptied, once to be destroyed without being emptied, as a model that is let go
-// of goes. The second read costs a tenth of what the first does with its use.
+// of goes. The second is a plain read, without the first's use, saves and their reads.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     Prepare();

@@ -45,6 +45,7 @@
 #include "model/vertex.h"
 #include "model/wholemodelrelease.h"
 #include "foundation/slaballocator.h"
+#include "fuzz/ownershipcensus.h"
 #include "samplegen/geometrybuilder.h"
 #include "samplegen/gridmodel.h"
 #include "samplegen/housemodel.h"
@@ -163,30 +164,44 @@ protected:
 
     // Opens the file from the command line, draws it, saves it to a new name and writes it in
     // the two older formats, opens and draws each of those, and opens the file again through
-    // File > Open's call.
+    // File > Open's call. A census sees every object each read kept destroyed exactly once
+    // by the time the program has gone, and none reached by the tables beside the entities
+    // then, which the leak checker takes as live.
     void OpenDrawSaveInEachFormatAndOpenAgain(const std::string& file)
     {
         SCOPED_TRACE(file);
         const std::string saved = apptest::Samples().Path("saved-again.twk");
-        CGlimraApp app;
-        ASSERT_TRUE(Start(app, file));
-        CGlimraView& view = *app.GetActiveGlimraView();
-        EXPECT_GT(PixelsUnlikeTheBackground(view), 0);
-        ASSERT_TRUE(Document(app).OnSaveDocument(CString::FromUtf8(saved)));
-        ASSERT_NE(app.OpenDocumentFile(CString::FromUtf8(saved)), nullptr);
-        EXPECT_GT(PixelsUnlikeTheBackground(view), 0);
-        for (const int format : {kSaveFormat4000, kSaveFormat3000})
+        COwnershipCensus census;
+        ASSERT_TRUE(census.IsWatching());
         {
-            SCOPED_TRACE(format);
-            ASSERT_NE(app.OpenDocumentFile(CString::FromUtf8(file)), nullptr);
-            ASSERT_TRUE(WriteModelFile(Document(app).GetModel(), saved, format));
-            ASSERT_NE(app.OpenDocumentFile(CString::FromUtf8(saved)), nullptr);
-            EXPECT_EQ(Document(app).GetModel().GetLoadStatus(), CTarnwickModel::kLoadOk);
+            CGlimraApp app;
+            const auto open = [&](const std::string& path) {
+                const bool opened = app.OpenDocumentFile(CString::FromUtf8(path)) != nullptr;
+                census.Keep();
+                return opened;
+            };
+            ASSERT_TRUE(Start(app, file));
+            census.Keep();
+            CGlimraView& view = *app.GetActiveGlimraView();
             EXPECT_GT(PixelsUnlikeTheBackground(view), 0);
+            ASSERT_TRUE(Document(app).OnSaveDocument(CString::FromUtf8(saved)));
+            ASSERT_TRUE(open(saved));
+            EXPECT_GT(PixelsUnlikeTheBackground(view), 0);
+            for (const int format : {kSaveFormat4000, kSaveFormat3000})
+            {
+                SCOPED_TRACE(format);
+                ASSERT_TRUE(open(file));
+                ASSERT_TRUE(WriteModelFile(Document(app).GetModel(), saved, format));
+                ASSERT_TRUE(open(saved));
+                EXPECT_EQ(Document(app).GetModel().GetLoadStatus(), CTarnwickModel::kLoadOk);
+                EXPECT_GT(PixelsUnlikeTheBackground(view), 0);
+            }
+            ASSERT_TRUE(open(file));
+            EXPECT_GT(PixelsUnlikeTheBackground(view), 0);
+            app.ExitInstance();
         }
-        ASSERT_NE(app.OpenDocumentFile(CString::FromUtf8(file)), nullptr);
-        EXPECT_GT(PixelsUnlikeTheBackground(view), 0);
-        app.ExitInstance();
+        CWholeModelRelease::LetGoPending();
+        EXPECT_EQ(census.Report(), "");
         std::filesystem::remove(saved);
     }
 
