@@ -3,9 +3,12 @@
 // A model the program would show (read whole, or in part with its note) is used as a
 // user uses it: visited as a frame visits it, saved in a format its bytes choose (and for
 // one such input in four in the other two as well), and each save read again
-// (fuzz/modeluse.h). The document is then emptied and given the
+// (fuzz/modeluse.h). The document is then emptied and, for some inputs, given the
 // sample house, as the program's one document is when the next file opens: the house
-// must read as it reads alone, or the input left something behind in the model.
+// must read as it reads alone, or the input left something behind in the model. A census
+// of who owns what (fuzz/ownershipcensus.h) sees each object the read kept destroyed
+// exactly once, whether the model is emptied or destroyed without that, and nothing of it
+// still reached by the tables beside the entities, where LeakSanitizer is blind.
 // Inputs are mutated by a mutator that knows the archive (fuzz/archivemutator.h): it
 // re-points references, repeats and cuts records and changes class versions, and leaves
 // the rest to libFuzzer's byte mutations.
@@ -20,6 +23,7 @@
 #include "samplegen/modelfiles.h"
 #include "fuzz/archivemutator.h"
 #include "fuzz/modeluse.h"
+#include "fuzz/ownershipcensus.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -99,13 +103,13 @@ extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t max
     return archivemutator::Mutate(data, size, maxSize, seed, &LLVMFuzzerMutate, cache, counts);
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+namespace {
+
+// Reads the input into the document: true when the model is one the program would show.
+// `reached`: how far the read went.
+bool ReadInput(CBaseDoc& document, const uint8_t* data, size_t size, ULONGLONG& reached)
 {
-    Prepare();
-    static const NextFile next = MakeNextFile();
-    CBaseDoc document;
     CMemFile file(data, static_cast<UINT>(size));
-    ULONGLONG reached = 0;
     bool shown = false;
     {
         CArchive ar(&file, CArchive::load);
@@ -114,31 +118,35 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             shown = document.GetModel().GetLoadStatus() == CTarnwickModel::kLoadOk;
         } catch (const CException&) {
         }
-        reached = file.GetPosition();
     }
-    if (shown) {
-        (void)modeluse::Visit(document.GetModel());
-        // Saved in a format its bytes choose, and in the other two as well for one shown input
-        // in four, chosen by its bytes too, so that a finding repeats. Three saves cost a shown
-        // input twice what one does (the seeds: 34 against 17 ms), the share 1.4 times: a run
-        // reads more inputs, and still saves each format for half the ones it shows.
-        const std::uint32_t chosen = Chosen(data, size);
-        const int first = kFormats[chosen / 8 % 3];
-        modeluse::SaveAndReadAgain(document.GetModel(), first);
-        if (chosen / 24 % 4 == 0) {
-            for (const int format : kFormats) {
-                if (format != first) {
-                    modeluse::SaveAndReadAgain(document.GetModel(), format);
-                }
+    reached = file.GetPosition();
+    return shown;
+}
+
+// The model used as a user uses it: visited as a frame visits it, saved in a format its
+// bytes choose, and in the other two as well for one shown input in four, chosen by its
+// bytes too, so that a finding repeats. Three saves cost a shown input twice what one does
+// (the seeds: 34 against 17 ms), the share 1.4 times: a run reads more inputs, and still
+// saves each format for half the ones it shows.
+void Use(CTarnwickModel& model, std::uint32_t chosen)
+{
+    (void)modeluse::Visit(model);
+    const int first = kFormats[chosen / 8 % 3];
+    modeluse::SaveAndReadAgain(model, first);
+    if (chosen / 24 % 4 == 0) {
+        for (const int format : kFormats) {
+            if (format != first) {
+                modeluse::SaveAndReadAgain(model, format);
             }
         }
     }
-    // The check costs a house read, five times an input's: it is made for inputs read
-    // past the header, one in eight chosen by their bytes, so that a finding repeats.
-    if (reached < 64 || Chosen(data, size) % 8 != 0) {
-        return 0;
-    }
-    document.DeleteContents();
+}
+
+// The emptied document given the sample house, as the program's one document is when the
+// next file opens: the house must read as it reads alone, or the input left something
+// behind in the model.
+void CheckTheHouseReadsAsAlone(CBaseDoc& document, const NextFile& next)
+{
     ReadModelBytes(next.file, document.GetModel());
     const ModelBytes after = modeluse::SavedWithoutStamp(document.GetModel(), kFormat);
     if (after != next.readBack) {
@@ -151,5 +159,46 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         modeluse::Fail("the house read after this input differs from the house read alone");
     }
+}
+
+}  // namespace
+
+// Each input is read twice under an ownership census (fuzz/ownershipcensus.h): once to be
+// used and emptied, once to be destroyed without being emptied, as a model that is let go
+// of goes. The second is a plain read, without the first's use, saves and their reads.
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    Prepare();
+    static const NextFile next = MakeNextFile();
+    static const COwnershipCensus::Counts emptiedHolds = modeluse::EmptiedHolds(next.file);
+    const std::uint32_t chosen = Chosen(data, size);
+    {
+        COwnershipCensus census;
+        {
+            CBaseDoc document;
+            ULONGLONG reached = 0;
+            const bool shown = ReadInput(document, data, size, reached);
+            census.Keep();
+            if (shown) {
+                Use(document.GetModel(), chosen);
+            }
+            document.DeleteContents();
+            modeluse::CheckCensus(census, "the model emptied", emptiedHolds);
+            // The check costs a house read, five times an input's: it is made for inputs read
+            // past the header, one in eight chosen by their bytes, so that a finding repeats.
+            if (reached >= 64 && chosen % 8 == 0) {
+                CheckTheHouseReadsAsAlone(document, next);
+            }
+        }
+        modeluse::CheckCensus(census, "the model emptied, then destroyed");
+    }
+    COwnershipCensus census;
+    {
+        CBaseDoc document;
+        ULONGLONG reached = 0;
+        (void)ReadInput(document, data, size, reached);
+        census.Keep();
+    }
+    modeluse::CheckCensus(census, "the model destroyed without being emptied");
     return 0;
 }

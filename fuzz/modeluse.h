@@ -34,7 +34,9 @@
 #include "document/texture.h"
 #include "document/twfont.h"
 #include "document/viewpage.h"
+#include "fuzz/ownershipcensus.h"
 #include "model/face.h"
+#include "platform/exceptions.h"
 #include "samplegen/modelfiles.h"
 
 namespace modeluse {
@@ -197,6 +199,28 @@ inline void Keep(const ModelBytes& bytes, const std::string& path)
     std::fputs(what, stderr);
     std::fputc('\n', stderr);
     std::abort();
+}
+
+// What an emptied model holds of its own, by class, once it read the file: the counts a
+// census allows a model emptied after a read to keep.
+inline COwnershipCensus::Counts EmptiedHolds(const ModelBytes& file)
+{
+    COwnershipCensus census;
+    CBaseDoc document;
+    ReadModelBytes(file, document.GetModel());
+    census.Keep();
+    document.DeleteContents();
+    return census.GetLiveKept();
+}
+
+// Fails with the census's report, if it has one, saying when it was taken.
+inline void CheckCensus(const COwnershipCensus& census, const char* when, const COwnershipCensus::Counts& held = {})
+{
+    const std::string report = census.Report(held);
+    if (!report.empty()) {
+        std::fprintf(stderr, "%s, %s\n", when, report.c_str());
+        Fail("a read left objects to no one, or to two owners");
+    }
 }
 
 // Saves the model in the format and reads the save into a document of its own: the save

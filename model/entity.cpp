@@ -106,6 +106,7 @@ public:
             Rebuild();
         }
     }
+    [[nodiscard]] const std::unordered_map<const CEntity*, CEntity*>& GetEntries() const { return m_parents; }
     void Erase(const CEntity* entity)
     {
         if (!MayHold(entity) || m_parents.erase(entity) == 0) {
@@ -254,6 +255,18 @@ std::vector<const CAttributeContainer*> CEntity::GetHeldAttributeContainers()
     }
     std::sort(held.begin(), held.end());
     return held;
+}
+
+std::vector<CEntity::SideTableEntry> CEntity::GetSideTableEntries()
+{
+    std::vector<SideTableEntry> entries;
+    for (const auto& [entity, parent] : Parents().GetEntries()) {
+        entries.push_back({"parents", entity, parent});
+    }
+    for (const auto& [entity, container] : Attributes()) {
+        entries.push_back({"attributes", entity, container});
+    }
+    return entries;
 }
 
 void CEntity::Serialize(CArchive& ar)

@@ -228,6 +228,15 @@ public:
     void EraseAttributes();
     // Every container an entity holds, sorted by address.
     [[nodiscard]] static std::vector<const CAttributeContainer*> GetHeldAttributeContainers();
+    // Test hook, for the ownership census (fuzz/ownershipcensus.h): every entry of the
+    // tables beside the entities, which reach an entity that nothing else may hold.
+    struct SideTableEntry
+    {
+        const char* table = nullptr;  // "parents" or "attributes"
+        const CEntity* entity = nullptr;
+        const CObject* held = nullptr;  // its parent or its attribute container
+    };
+    [[nodiscard]] static std::vector<SideTableEntry> GetSideTableEntries();
 
 protected:
     // Where the own parent is kept: here in a table beside the entities, like the

@@ -57,7 +57,12 @@ void AfxRegisterClass(const CRuntimeClass* runtimeClass)
     registry.byName.try_emplace(runtimeClass->m_lpszClassName, runtimeClass);
 }
 
-CObject::~CObject() = default;
+CObject::~CObject()
+{
+    if (s_lifeObserver != nullptr) [[unlikely]] {
+        s_lifeObserver->OnDestroyed(this);
+    }
+}
 
 const CRuntimeClass* CObject::GetThisClass()
 {

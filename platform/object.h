@@ -37,13 +37,38 @@ struct CRuntimeClass
 // already taken is ignored, so the first registration wins. Null is ignored.
 void AfxRegisterClass(const CRuntimeClass* runtimeClass);
 
+// Test hook (CObject::SetLifeObserver): told of every object made and destroyed while it
+// is set, so that a check of who owns what (fuzz/ownershipcensus.h) sees each object go,
+// whatever holds it. Made is told before the derived class's constructor runs, destroyed
+// after its destructor has: neither may look at the object beyond its address.
+class CObjectLifeObserver
+{
+public:
+    virtual void OnMade(const CObject* object) = 0;
+    virtual void OnDestroyed(const CObject* object) = 0;
+
+protected:
+    ~CObjectLifeObserver() = default;
+};
+
 class CObject
 {
 public:
-    CObject() = default;
-    CObject(const CObject&) = default;
+    // A model holds millions of objects: unset, the hook costs one predictable branch.
+    CObject()
+    {
+        if (s_lifeObserver != nullptr) [[unlikely]] {
+            s_lifeObserver->OnMade(this);
+        }
+    }
+    CObject(const CObject& /*other*/) : CObject() {}
     CObject& operator=(const CObject&) = default;
     virtual ~CObject();
+
+    // The program never sets one; null removes it. Not for use while other threads make
+    // or destroy objects.
+    static void SetLifeObserver(CObjectLifeObserver* observer) { s_lifeObserver = observer; }
+    [[nodiscard]] static CObjectLifeObserver* GetLifeObserver() { return s_lifeObserver; }
 
     [[nodiscard]] virtual const CRuntimeClass* GetRuntimeClass() const;
     // Writes or reads the object's record; the base has no fields.
@@ -53,6 +78,9 @@ public:
     [[nodiscard]] bool IsSerializable() const;
 
     [[nodiscard]] static const CRuntimeClass* GetThisClass();
+
+private:
+    static inline CObjectLifeObserver* s_lifeObserver = nullptr;
 };
 
 #define RUNTIME_CLASS(class_name) (class_name::GetThisClass())

@@ -45,6 +45,7 @@
 #include "model/vertex.h"
 #include "model/wholemodelrelease.h"
 #include "foundation/slaballocator.h"
+#include "fuzz/ownershipcensus.h"
 #include "samplegen/geometrybuilder.h"
 #include "samplegen/gridmodel.h"
 #include "samplegen/housemodel.h"
@@ -163,28 +164,54 @@ protected:
 
     // Opens the file from the command line, draws it, saves it to a new name and writes it in
     // the two older formats, opens and draws each of those, and opens the file again through
-    // File > Open's call.
+    // File > Open's call. A census sees every object each read kept destroyed exactly once
+    // by the time the program has gone, and none reached by the tables beside the entities
+    // then, which the leak checker takes as live.
     void OpenDrawSaveInEachFormatAndOpenAgain(const std::string& file)
     {
+        // What the program makes once for good at its first frame and save (the options a
+        // frame draws with by default, the version it writes) is made before any census.
+        static const bool walked =
+            (OpenDrawSaveInEachFormatAndOpenAgain(apptest::Samples().Path("house-5000.twk"), nullptr), true);
+        (void)walked;
         SCOPED_TRACE(file);
+        COwnershipCensus census;
+        ASSERT_TRUE(census.IsWatching());
+        OpenDrawSaveInEachFormatAndOpenAgain(file, &census);
+        CWholeModelRelease::LetGoPending();
+        EXPECT_EQ(census.Report(), "");
+    }
+    // The walk, each read kept by the census, if there is one, once it has ended.
+    void OpenDrawSaveInEachFormatAndOpenAgain(const std::string& file, COwnershipCensus* census)
+    {
         const std::string saved = apptest::Samples().Path("saved-again.twk");
         CGlimraApp app;
+        const auto keep = [census] {
+            if (census != nullptr)
+                census->Keep();
+        };
+        const auto open = [&](const std::string& path) {
+            const bool opened = app.OpenDocumentFile(CString::FromUtf8(path)) != nullptr;
+            keep();
+            return opened;
+        };
         ASSERT_TRUE(Start(app, file));
+        keep();
         CGlimraView& view = *app.GetActiveGlimraView();
         EXPECT_GT(PixelsUnlikeTheBackground(view), 0);
         ASSERT_TRUE(Document(app).OnSaveDocument(CString::FromUtf8(saved)));
-        ASSERT_NE(app.OpenDocumentFile(CString::FromUtf8(saved)), nullptr);
+        ASSERT_TRUE(open(saved));
         EXPECT_GT(PixelsUnlikeTheBackground(view), 0);
         for (const int format : {kSaveFormat4000, kSaveFormat3000})
         {
             SCOPED_TRACE(format);
-            ASSERT_NE(app.OpenDocumentFile(CString::FromUtf8(file)), nullptr);
+            ASSERT_TRUE(open(file));
             ASSERT_TRUE(WriteModelFile(Document(app).GetModel(), saved, format));
-            ASSERT_NE(app.OpenDocumentFile(CString::FromUtf8(saved)), nullptr);
+            ASSERT_TRUE(open(saved));
             EXPECT_EQ(Document(app).GetModel().GetLoadStatus(), CTarnwickModel::kLoadOk);
             EXPECT_GT(PixelsUnlikeTheBackground(view), 0);
         }
-        ASSERT_NE(app.OpenDocumentFile(CString::FromUtf8(file)), nullptr);
+        ASSERT_TRUE(open(file));
         EXPECT_GT(PixelsUnlikeTheBackground(view), 0);
         app.ExitInstance();
         std::filesystem::remove(saved);
