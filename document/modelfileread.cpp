@@ -6,6 +6,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "annotations/dimensionstyle.h"
 #include "annotations/text.h"
@@ -43,6 +44,7 @@
 #include "model/curve.h"
 #include "model/curveregistry.h"
 #include "model/drawingelement.h"
+#include "model/edge.h"
 #include "model/entitylist.h"
 #include "model/undosuspender.h"
 #include "model/vertex.h"
@@ -222,6 +224,37 @@ bool MayBeNamed(const CObject* object)
            dynamic_cast<const CTwFont*>(object) != nullptr;
 }
 
+// What the end-of-read walk may keep for a naming reference: vertices, pages,
+// watermarks, curves and drawing elements.
+bool MayBeKeptForAName(const CObject* object)
+{
+    return dynamic_cast<const CDrawingElement*>(object) != nullptr || dynamic_cast<const CVertex*>(object) != nullptr ||
+           dynamic_cast<const CCurve*>(object) != nullptr || dynamic_cast<const CTarnwickPage*>(object) != nullptr ||
+           dynamic_cast<const CWatermark*>(object) != nullptr;
+}
+
+// Every object of those kinds that a naming reference made (with what it made nested),
+// each once, in the order read. Found while the attributes a read left are still there:
+// the walk that keeps them comes after the attributes and the curves are settled, and
+// looks only at these.
+std::vector<CObject*> MadeByNamingReferences(const CArchive& ar)
+{
+    std::vector<CArchive::NamedRange> ranges = ar.GetNamedObjects();
+    std::sort(ranges.begin(), ranges.end(),
+              [](const CArchive::NamedRange& a, const CArchive::NamedRange& b) { return a.first < b.first; });
+    std::vector<CObject*> made;
+    UINT next = 0;
+    for (const CArchive::NamedRange& range : ranges) {
+        for (UINT i = std::max(range.first, next); i <= range.last; ++i) {
+            if (CObject* object = ar.GetLoadedObject(i); object != nullptr && MayBeKeptForAName(object)) {
+                made.push_back(object);
+            }
+        }
+        next = std::max(next, range.last + 1);
+    }
+    return made;
+}
+
 }  // namespace
 
 void CTarnwickModel::Serialize(CArchive& ar)
@@ -267,6 +300,8 @@ void CTarnwickModel::ReadModelFile(CArchive& ar)
     ar.SetNameable(&MayBeNamed);
     CLoadSession session(this, ar);
     int modelVersion = 0;
+    std::vector<CObject*> named;
+    std::vector<const CObject*> namedEarlier;
     try {
         m_versionInfo.Serialize(ar);
         SetFileVersionInfo(m_versionInfo);
@@ -285,6 +320,11 @@ void CTarnwickModel::ReadModelFile(CArchive& ar)
         DropStyleFontsOfEmptyModel();
         ReadVersionedFields(ar, fileVersion, modelVersion, session);
         AdoptOrphans(ar);
+        named = MadeByNamingReferences(ar);
+        namedEarlier = ar.GetNamedEarlier();
+        if (ar.MayHaveLeftObjects()) {
+            EraseUnheldAttributes(ar);
+        }
         session.Commit();
     } catch (...) {
         session.Discard();
@@ -293,14 +333,26 @@ void CTarnwickModel::ReadModelFile(CArchive& ar)
     }
     // From here the model owns everything the read made, and erasing (orphan edges of
     // curves) may leave freed objects in the archive's table.
-    FinishReading(modelVersion);
+    FinishReading(modelVersion, named, std::move(namedEarlier));
     m_unreadBytes = UnreadBytes(ar);
 }
 
-void CTarnwickModel::FinishReading(int modelVersion)
+// named: what naming references made; namedEarlier: what they named that other records
+// had made before them.
+void CTarnwickModel::FinishReading(int modelVersion, const std::vector<CObject*>& named,
+                                   std::vector<const CObject*> namedEarlier)
 {
     try {
-        CCurveRegistry::Resolve(modelVersion >= 1);
+        std::vector<const CObject*> sortedMade(named.begin(), named.end());
+        std::sort(sortedMade.begin(), sortedMade.end());
+        namedEarlier.insert(namedEarlier.end(), sortedMade.begin(), sortedMade.end());
+        std::sort(namedEarlier.begin(), namedEarlier.end());
+        namedEarlier.erase(std::unique(namedEarlier.begin(), namedEarlier.end()), namedEarlier.end());
+        // The curves are joined up or dissolved first, sparing whatever a record names:
+        // who holds what the naming references made is known only then.
+        const CCurveRegistry::Outcome curves = CCurveRegistry::Resolve(modelVersion >= 1, namedEarlier);
+        KeepWhatOnlyReferencesName(named, curves.joined);
+        KeepWhatTheCurvesSpared(curves.sparedCurves, curves.sparedEdges, sortedMade);
         if (m_textStyle != nullptr) {
             m_textStyle->EnsureFont();
             GiveStyleFontToTextsWithout();
@@ -412,10 +464,6 @@ void CTarnwickModel::AdoptOrphans(CArchive& ar)
     if (CLayerManager* manager = GetLayerManager(); manager != nullptr && !layers.empty()) {
         manager->AddLayers(layers);
     }
-    KeepWhatOnlyReferencesName(ar);
-    if (ar.MayHaveLeftObjects()) {
-        EraseUnheldAttributes(ar);
-    }
 }
 
 // A record that only names an entity (a text's point, a relationship's end, a path's
@@ -423,17 +471,18 @@ void CTarnwickModel::AdoptOrphans(CArchive& ar)
 // take it up after. What that reference made would then be freed by no one, and cannot go
 // with the read while the records that name it point at it: the model keeps what no
 // component, list, edge or manager holds, and the rest is held by what the reference
-// made. References that make nested ones are walked once.
-void CTarnwickModel::KeepWhatOnlyReferencesName(const CArchive& ar)
+// made. Runs once nothing more is joined, dissolved or erased, and goes by what holds
+// each object then: a curve by the edges the read joined it up with, not by the count
+// its record claims.
+void CTarnwickModel::KeepWhatOnlyReferencesName(const std::vector<CObject*>& named,
+                                                const std::vector<const CCurve*>& joinedCurves)
 {
-    std::vector<CArchive::NamedRange> ranges = ar.GetNamedObjects();
-    if (ranges.empty()) {
+    if (named.empty()) {
         return;
     }
-    std::sort(ranges.begin(), ranges.end(),
-              [](const CArchive::NamedRange& a, const CArchive::NamedRange& b) { return a.first < b.first; });
     // What is held already, looked up once per object: a file may bring many of each.
     KeptAlready kept;
+    kept.curves.assign(joinedCurves.begin(), joinedCurves.end());
     kept.vertices.assign(m_looseVertices.begin(), m_looseVertices.end());
     kept.watermarks.assign(m_watermarks.begin(), m_watermarks.end());
     for (int i = 0; m_pageList != nullptr && i < m_pageList->GetCount(); ++i) {
@@ -442,14 +491,29 @@ void CTarnwickModel::KeepWhatOnlyReferencesName(const CArchive& ar)
     for (std::vector<const CObject*>* list : {&kept.vertices, &kept.watermarks, &kept.pages}) {
         std::sort(list->begin(), list->end());
     }
-    UINT next = 0;
-    for (const CArchive::NamedRange& range : ranges) {
-        for (UINT i = std::max(range.first, next); i <= range.last; ++i) {
-            if (CObject* object = ar.GetLoadedObject(i)) {
-                KeepIfOnlyNamed(object, kept);
-            }
+    for (CObject* object : named) {
+        KeepIfOnlyNamed(object, kept);
+    }
+}
+
+// A dissolved curve or a parentless edge that a record names stayed for that record:
+// no edge uses such a curve and no component lists such an edge, so the model keeps them,
+// the walk above those a naming reference made.
+void CTarnwickModel::KeepWhatTheCurvesSpared(const std::vector<CCurve*>& curves, const std::vector<CEdge*>& edges,
+                                             const std::vector<const CObject*>& sortedMade)
+{
+    const auto walked = [&sortedMade](const CObject* object) {
+        return std::binary_search(sortedMade.begin(), sortedMade.end(), object);
+    };
+    for (CCurve* curve : curves) {
+        if (!walked(curve)) {
+            m_namedOnly.push_back(curve);
         }
-        next = std::max(next, range.last + 1);
+    }
+    for (CEdge* edge : edges) {
+        if (!walked(edge)) {
+            m_namedElements.push_back(edge);
+        }
     }
 }
 
@@ -471,7 +535,12 @@ void CTarnwickModel::KeepIfOnlyNamed(CObject* object, const KeptAlready& kept)
             m_namedOnly.push_back(watermark);
         }
     } else if (auto* curve = dynamic_cast<CCurve*>(object); curve != nullptr) {
-        if (curve->GetEdgeCount() == 0) {
+        // One the read did not join up no edge uses, whatever edges its record claimed
+        // (which may be gone): it is written and erased as the edgeless curve it is.
+        if (!in(kept.curves, curve)) {
+            curve->SetEdgeCount(0);
+            curve->SetFirstEdge(nullptr);
+            curve->SetLastEdge(nullptr);
             m_namedOnly.push_back(curve);
         }
     } else if (auto* element = dynamic_cast<CDrawingElement*>(object); element != nullptr) {

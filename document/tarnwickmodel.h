@@ -26,11 +26,13 @@ class CComponent;
 class CComponentBehavior;
 class CComponentCS;
 class CComponentInstance;
+class CCurve;
 class CDefinitionList;
 class CDib;
 class CDimensionStyle;
 class CWatermark;
 class CDrawingElement;
+class CEdge;
 class CEntity;
 class CFontManager;
 class CLayerManager;
@@ -232,10 +234,13 @@ private:
     void ReadEntities(CArchive& ar, int fileVersion, int modelVersion);
     void ReadOldMaterials(CArchive& ar, CLoadSession& session);
     void WriteModelFile(CArchive& ar);
-    void FinishReading(int modelVersion);
+    void FinishReading(int modelVersion, const std::vector<CObject*>& named, std::vector<const CObject*> namedEarlier);
     void EmptyBeforeReading();
     void AdoptOrphans(CArchive& ar);
-    void KeepWhatOnlyReferencesName(const CArchive& ar);
+    void KeepWhatOnlyReferencesName(const std::vector<CObject*>& named,
+                                    const std::vector<const CCurve*>& joinedCurves);
+    void KeepWhatTheCurvesSpared(const std::vector<CCurve*>& curves, const std::vector<CEdge*>& edges,
+                                 const std::vector<const CObject*>& sortedMade);
     void DropStyleFontsOfEmptyModel();
     void GiveStyleFontToTextsWithout();
     void DeleteLooseVertices();
@@ -245,12 +250,13 @@ private:
     void EraseNamedElementsBeforeRoot();
     void DiscardNamedTopologyAfterRoot();
     // Loose vertices, watermarks and pages held before the walk for what only a reference
-    // names, each sorted by address.
+    // names, and the curves the read joined up with their edges, each sorted by address.
     struct KeptAlready
     {
         std::vector<const CObject*> vertices;
         std::vector<const CObject*> watermarks;
         std::vector<const CObject*> pages;
+        std::vector<const CObject*> curves;
     };
     void KeepIfOnlyNamed(CObject* object, const KeptAlready& kept);
 

@@ -4,6 +4,7 @@
 
 #include "model/curve.h"
 #include "model/edge.h"
+#include "model/vertex.h"
 
 namespace {
 
@@ -47,20 +48,42 @@ bool ResolveEntry(CurveEntry& entry)
     return curve->ChainFromEdge(oldLast, n) == n && curve->GetLastEdge() == oldFirst;
 }
 
-void Dissolve(CurveEntry& entry, bool eraseOrphans)
+bool IsNamed(const std::vector<const CObject*>& sortedNamed, const CObject* object)
+{
+    return std::binary_search(sortedNamed.begin(), sortedNamed.end(), object);
+}
+
+// Erasing an edge erases a vertex it leaves without edges: an edge stays when a record
+// names it or either of its vertices.
+bool EdgeIsNamed(const std::vector<const CObject*>& sortedNamed, const CEdge* edge)
+{
+    return IsNamed(sortedNamed, edge) || IsNamed(sortedNamed, edge->GetStartVertex()) ||
+           IsNamed(sortedNamed, edge->GetEndVertex());
+}
+
+void Dissolve(CurveEntry& entry, bool eraseOrphans, const std::vector<const CObject*>& sortedNamed,
+              CCurveRegistry::Outcome& outcome)
 {
     for (auto it = entry.edges.rbegin(); it != entry.edges.rend(); ++it) {
         CEdge* edge = *it;
         edge->RecordChange(true);
         edge->SetCurve(nullptr);
         if (eraseOrphans && edge->GetParentComponent() == nullptr) {
-            edge->Erase();
+            if (EdgeIsNamed(sortedNamed, edge)) {
+                outcome.sparedEdges.push_back(edge);
+            } else {
+                edge->Erase();
+            }
         }
     }
     entry.curve->SetEdgeCount(0);
     entry.curve->SetFirstEdge(nullptr);
     entry.curve->SetLastEdge(nullptr);
-    entry.curve->Erase();
+    if (IsNamed(sortedNamed, entry.curve)) {
+        outcome.sparedCurves.push_back(entry.curve);
+    } else {
+        entry.curve->Erase();
+    }
 }
 
 } // namespace
@@ -96,16 +119,21 @@ void CCurveRegistry::Forget(const CEdge* edge)
     std::erase_if(entries, [](const CurveEntry& entry) { return entry.edges.empty(); });
 }
 
-void CCurveRegistry::Resolve(bool eraseOrphans)
+CCurveRegistry::Outcome CCurveRegistry::Resolve(bool eraseOrphans, const std::vector<const CObject*>& sortedNamed)
 {
     // Taken out first: erasing entities may read a file's worth of curves anew.
     std::vector<CurveEntry> entries;
     entries.swap(Entries());
+    Outcome outcome;
     for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
-        if (!ResolveEntry(*it)) {
-            Dissolve(*it, eraseOrphans);
+        if (ResolveEntry(*it)) {
+            outcome.joined.push_back(it->curve);
+        } else {
+            Dissolve(*it, eraseOrphans, sortedNamed, outcome);
         }
     }
+    std::sort(outcome.joined.begin(), outcome.joined.end());
+    return outcome;
 }
 
 int CCurveRegistry::GetEntryCount()

@@ -8,6 +8,7 @@
 
 class CCurve;
 class CEdge;
+class CObject;
 
 class CCurveRegistry
 {
@@ -20,10 +21,22 @@ public:
     // Takes the edge out of every entry, and an entry left without edges with it: for an
     // edge that a read drops before the curves are joined up.
     static void Forget(const CEdge* edge);
+    // What a resolve left: the curves it joined up, which their edges now hold (sorted
+    // by address), the dissolved curves it did not erase because a record names them,
+    // and the edges without a parent component that it did not erase because a record
+    // names them or one of their vertices. No edge uses a curve it spared.
+    struct Outcome
+    {
+        std::vector<const CCurve*> joined;
+        std::vector<CCurve*> sparedCurves;
+        std::vector<CEdge*> sparedEdges;
+    };
     // Rebuilds or dissolves each entry's curve, the newest first, then forgets them.
     // With eraseOrphans the edges of a dissolved curve that have no parent component
-    // are erased.
-    static void Resolve(bool eraseOrphans);
+    // are erased. A dissolved curve, or such an edge, that is among the named objects
+    // (sorted by address), or an edge whose vertex is, stays for the caller to keep:
+    // the records that name it point at it.
+    static Outcome Resolve(bool eraseOrphans, const std::vector<const CObject*>& sortedNamed = {});
 
     [[nodiscard]] static int GetEntryCount();
     // The edges listed under the curve; empty when it has no entry.

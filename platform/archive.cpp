@@ -633,6 +633,8 @@ CObject* CArchive::ReadNamedObject(const CRuntimeClass* requested)
     }
     if (index != 0) {
         m_named.push_back({index, GetMapCount()});
+    } else if (object != nullptr) {
+        m_namedEarlier.push_back(object);
     }
     return object;
 }

@@ -164,6 +164,10 @@ public:
         UINT last = 0;
     };
     [[nodiscard]] const std::vector<NamedRange>& GetNamedObjects() const { return m_named; }
+    // The objects naming references named that an earlier record had made, in the order
+    // read (one named twice is listed twice). Only their addresses are for the reader to
+    // look up: a later record may have dropped one.
+    [[nodiscard]] const std::vector<const CObject*>& GetNamedEarlier() const { return m_namedEarlier; }
     // The kinds a naming reference may hold; empty: every kind.
     void SetNameable(std::function<bool(const CObject*)> nameable) { m_nameable = std::move(nameable); }
     // Drops everything made after the object numbered `known`: the reader's dropper lets
@@ -286,6 +290,7 @@ private:
     std::vector<const CRuntimeClass*> m_notedBases;
     std::vector<UINT> m_noted;
     std::vector<NamedRange> m_named;
+    std::vector<const CObject*> m_namedEarlier;
     std::function<bool(const CObject*)> m_nameable;
     std::function<void(CArchive&, UINT)> m_dropper;
     bool m_objectsMayBeLeft = false;
