@@ -235,6 +235,7 @@ private:
     void FinishReading(int modelVersion);
     void EmptyBeforeReading();
     void AdoptOrphans(CArchive& ar);
+    bool TakeDefinitionsMaterialsAndLayers();
     void KeepWhatOnlyReferencesName(const CArchive& ar);
     void DropStyleFontsOfEmptyModel();
     void GiveStyleFontToTextsWithout();

@@ -106,6 +106,7 @@ public:
             Rebuild();
         }
     }
+    [[nodiscard]] std::size_t Size() const { return m_parents.size(); }
     void Erase(const CEntity* entity)
     {
         if (!MayHold(entity) || m_parents.erase(entity) == 0) {
@@ -254,6 +255,11 @@ std::vector<const CAttributeContainer*> CEntity::GetHeldAttributeContainers()
     }
     std::sort(held.begin(), held.end());
     return held;
+}
+
+std::size_t CEntity::GetSideTableEntryCount()
+{
+    return Parents().Size() + Attributes().size();
 }
 
 void CEntity::Serialize(CArchive& ar)

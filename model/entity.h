@@ -4,6 +4,7 @@
 // through which undo, the file reader and writer, the consistency checks and the
 // back-reference map treat all entities alike.
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <vector>
@@ -228,6 +229,9 @@ public:
     void EraseAttributes();
     // Every container an entity holds, sorted by address.
     [[nodiscard]] static std::vector<const CAttributeContainer*> GetHeldAttributeContainers();
+    // The entries of the tables that keep entities' parents and attribute containers:
+    // tests compare it before a model is made and after it has gone.
+    [[nodiscard]] static std::size_t GetSideTableEntryCount();
 
 protected:
     // Where the own parent is kept: here in a table beside the entities, like the
