@@ -15,6 +15,8 @@
 #include "document/instancepath.h"
 #include "document/layer.h"
 #include "document/material.h"
+#include "model/relationship.h"
+#include "model/relationshipmap.h"
 #include "samplegen/geometrybuilder.h"
 #include "samplegen/housemodel.h"
 #include "tests/document/modelfiletestsupport.h"
@@ -170,19 +172,21 @@ void ExpectTheDefinitionsPlacedOrNamedListed(const CTarnwickModel& model)
     }
 }
 
-// A placement in the root and one that only a text's path names, each of a definition
-// that no list holds; a face of the second is the text's point.
+// A placement in the root, one that only a text's path names and one that only a
+// relationship's end names, each of a definition that no list holds; a face of the
+// second is the text's point.
 Bytes PlacementsOfUnlistedDefinitions()
 {
     modeltest::OwnedModel model;
     const CurrentModelScope scope(&*model);
     const CUndoSuspender suspender;
     BuildHouseModel(*model);
-    CComponentDefinition* unlisted[2] = {new CComponentDefinition, new CComponentDefinition};
-    CComponentInstance* placements[2] = {new CComponentInstance, new CComponentInstance};
-    CFace* faces[2] = {};
-    for (int i = 0; i < 2; ++i) {
-        unlisted[i]->SetName(CString(i == 0 ? "Placed" : "Named"));
+    CComponentDefinition* unlisted[3] = {new CComponentDefinition, new CComponentDefinition,
+                                         new CComponentDefinition};
+    CComponentInstance* placements[3] = {new CComponentInstance, new CComponentInstance, new CComponentInstance};
+    CFace* faces[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        unlisted[i]->SetName(CString(i == 0 ? "Placed" : i == 1 ? "Named" : "Related"));
         const CGeometryBuilder builder(*unlisted[i]);
         faces[i] = builder.Face(
             {builder.Vertex(CPoint3d(0, 0, 5)), builder.Vertex(CPoint3d(2, 0, 5)), builder.Vertex(CPoint3d(2, 2, 5))},
@@ -198,12 +202,14 @@ Bytes PlacementsOfUnlistedDefinitions()
     text->SetText("Named");
     text->SetAnchor(anchor, true);
     model->GetRootComponent()->Add(text);
+    model->GetRootComponent()->GetRelationshipMap()->AddRelationship(new CRelationship(placements[2], text));
     Bytes bytes = modelfiletest::WriteModel(*model, kSaveFormat5000);
     // Held by the model only now, so that the file names them first where it does.
     for (CComponentDefinition* definition : unlisted) {
         model->GetDefinitionList()->Add(definition);
     }
     model->GetRootComponent()->Add(placements[1]);
+    model->GetRootComponent()->Add(placements[2]);
     return bytes;
 }
 
@@ -225,13 +231,13 @@ TEST_F(HeldOnceTest, MaterialsAndLayersADefinitionsManagersListAreTheModelsAndGo
 }
 
 // A definition that only placements bring (a placement of the root, or one that only a
-// text's path names) was freed by no one, and the side tables kept its entities reachable,
-// so no checker saw it. The model's definition list takes it.
+// text's path or a relationship's end names) was freed by no one, and the side tables
+// kept its entities reachable, so no checker saw it. The model's definition list takes it.
 TEST_F(HeldOnceTest, ADefinitionNoListHoldsIsListedAndGoesWithTheModel)
 {
     const auto listsBoth = [](const CTarnwickModel& model) {
-        // The house's two, and the two no list held.
-        EXPECT_EQ(model.GetDefinitionList()->GetCount(), 4);
+        // The house's two, and the three no list held.
+        EXPECT_EQ(model.GetDefinitionList()->GetCount(), 5);
         ExpectTheDefinitionsPlacedOrNamedListed(model);
     };
     {
