@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <unordered_set>
 
 #include "annotations/dimensionstyle.h"
 #include "annotations/text.h"
@@ -296,7 +297,7 @@ void CTarnwickModel::ReadModelFile(CArchive& ar)
     // Attribute containers too: a failed read frees them, and a member of the model read
     // in place must forget its own first (CLoadSession).
     ar.NoteObjectsOf({RUNTIME_CLASS(CTwFont), RUNTIME_CLASS(CMaterial), RUNTIME_CLASS(CLayer),
-                      RUNTIME_CLASS(CAttributeContainer)});
+                      RUNTIME_CLASS(CAttributeContainer), RUNTIME_CLASS(CComponentDefinition)});
     ar.SetNameable(&MayBeNamed);
     CLoadSession session(this, ar);
     int modelVersion = 0;
@@ -437,13 +438,16 @@ void CTarnwickModel::ReadVersionedFields(CArchive& ar, int fileVersion, int mode
 // end with the manager that holds them. One that the file
 // names (a style's font, a face's material) but no manager of the file lists would be
 // freed by nobody, and cannot be dropped while something refers to it: the model's
-// own managers take it.
+// own managers take it. So does a definition that only placements bring: the model's
+// definition list takes it, and then the materials and layers of every definition's
+// managers go to the model's.
 void CTarnwickModel::AdoptOrphans(CArchive& ar)
 {
     // The archive noted the objects of these classes as it read (a large model has
     // millions of others).
     std::vector<CLayer*> layers;
     std::vector<CMaterial*> materials;
+    bool definitionsListed = false;
     for (const UINT i : ar.GetNotedObjects()) {
         auto* entity = dynamic_cast<CEntity*>(ar.GetLoadedObject(i));
         if (entity == nullptr || entity->GetParent() != nullptr) {
@@ -455,6 +459,11 @@ void CTarnwickModel::AdoptOrphans(CArchive& ar)
             materials.push_back(material);
         } else if (auto* layer = dynamic_cast<CLayer*>(entity); layer != nullptr) {
             layers.push_back(layer);
+        } else if (auto* definition = dynamic_cast<CComponentDefinition*>(entity); definition != nullptr) {
+            if (CDefinitionList* definitions = GetDefinitionList()) {
+                definitions->Add(definition);
+                definitionsListed = true;
+            }
         }
     }
     // Taken as the save will list them, so that their pictures are what every later read shows.
@@ -464,6 +473,66 @@ void CTarnwickModel::AdoptOrphans(CArchive& ar)
     if (CLayerManager* manager = GetLayerManager(); manager != nullptr && !layers.empty()) {
         manager->AddLayers(layers);
     }
+    if (TakeDefinitionsMaterialsAndLayers() || definitionsListed) {
+        // Uses counted while the definitions were read went to managers they have left,
+        // and the root's count never reached a definition no list held.
+        const CUndoSuspender suspender;
+        GetMaterialManager()->ResetUseCounts();
+        m_rootComponent->RecountMaterialUses();
+    }
+}
+
+// Any component's managers may list what an element of another component, or the root
+// component itself, uses, and a manager frees what it lists when its component goes: the
+// root's material, listed by a definition's manager, was freed with the definition while
+// the root still used it. What the model shows and an element may use is the model's
+// own managers' (as the validity check has it), which go after every component: the
+// materials and layers that the definitions' managers list join them. A definition's
+// manager keeps its own default layer, which no element names (an element on it names
+// none). True when a material moved.
+bool CTarnwickModel::TakeDefinitionsMaterialsAndLayers()
+{
+    CMaterialManager* materials = GetMaterialManager();
+    CLayerManager* layers = GetLayerManager();
+    if (materials == nullptr || layers == nullptr || GetDefinitionList() == nullptr) {
+        return false;
+    }
+    std::vector<CMaterial*> movedMaterials;
+    std::vector<CLayer*> moved;
+    std::vector<CComponentDefinition*> pending = GetDefinitionList()->GetDefinitions();
+    std::unordered_set<const CComponentDefinition*> seen;
+    while (!pending.empty()) {
+        CComponentDefinition* definition = pending.back();
+        pending.pop_back();
+        if (!seen.insert(definition).second) {
+            continue;
+        }
+        const std::vector<CComponentDefinition*>& nested = definition->GetDefinitionList()->GetDefinitions();
+        pending.insert(pending.end(), nested.begin(), nested.end());
+        CMaterialManager& ownMaterials = *definition->GetMaterialManager();
+        for (CMaterial* material : std::vector<CMaterial*>(ownMaterials.GetMaterials())) {
+            ownMaterials.Remove(material);
+            movedMaterials.push_back(material);
+        }
+        CLayerManager& ownLayers = *definition->GetLayerManager();
+        for (CLayer* layer : std::vector<CLayer*>(ownLayers.GetLayers())) {
+            if (!CLayer::IsDefaultLayer(layer)) {
+                ownLayers.Remove(layer);
+                moved.push_back(layer);
+            }
+        }
+        // As a new definition's: a save read back gives the same.
+        if (ownLayers.IsEmpty()) {
+            ownLayers.EnsureDefaultLayer();
+        }
+    }
+    // Their pictures shared by file name as the root's record will share them when the
+    // save is read.
+    materials->AdoptMaterials(movedMaterials);
+    if (!moved.empty()) {
+        layers->AddLayers(moved);
+    }
+    return !movedMaterials.empty();
 }
 
 // A record that only names an entity (a text's point, a relationship's end, a path's

@@ -4,6 +4,7 @@
 // through which undo, the file reader and writer, the consistency checks and the
 // back-reference map treat all entities alike.
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <vector>
