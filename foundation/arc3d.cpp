@@ -1,5 +1,6 @@
 #include "foundation/arc3d.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "foundation/geometryarchive.h"
@@ -143,6 +144,27 @@ bool CArc3d::IsEqual(const CArc3d& other) const
 {
     return CVector3d(centre).IsEqual(CVector3d(other.centre)) && plane.IsEqual(other.plane, false) &&
            AreEqualTol(radius, other.radius);
+}
+
+bool CArc3d::DiffersByRoundingOnly(const CArc3d& other) const
+{
+    constexpr double kRounding = 1e-12;
+    const double size = std::max({1.0, std::fabs(radius), std::fabs(centre.x), std::fabs(centre.y), std::fabs(centre.z),
+                                  std::fabs(plane.d)});
+    // A refit measures directions and angles from the centre: far from the origin and
+    // small, its rounding moves them by as much more, and the plane's distance from the
+    // origin turns with the normal.
+    const double turn = kRounding * std::max(1.0, size / std::max(std::fabs(radius), kRounding));
+    const auto near = [](double a, double b, double within) { return std::fabs(a - b) <= within; };
+    const auto nearVector = [&near](const CVector3d& a, const CVector3d& b, double within) {
+        return near(a.x, b.x, within) && near(a.y, b.y, within) && near(a.z, b.z, within);
+    };
+    const double length = kRounding * size;
+    return nearVector(CVector3d(centre), CVector3d(other.centre), length) &&
+           nearVector(xAxis, other.xAxis, length) && nearVector(yAxis, other.yAxis, length) &&
+           near(radius, other.radius, length) && near(plane.d, other.plane.d, turn * size) &&
+           nearVector(GetNormalVector(), other.GetNormalVector(), turn) && near(startAngle, other.startAngle, turn) &&
+           near(endAngle, other.endAngle, turn);
 }
 
 bool CArc3d::HasValidAxes() const

@@ -45,6 +45,11 @@ struct CArc3d
 
     // Same centre, same plane in either orientation, and radii within 0.001.
     [[nodiscard]] bool IsEqual(const CArc3d& other) const;
+    // Every number within what rounding moves it by: lengths within 1e-12 of the arc's
+    // size (its radius or its distance from the origin, at least 1), directions and
+    // angles within 1e-12 of a unit, widened by how far the centre lies beyond the radius,
+    // and the plane's distance by as much as the normal's turn moves it.
+    [[nodiscard]] bool DiffersByRoundingOnly(const CArc3d& other) const;
     // Axes of equal length, perpendicular, and spanning the arc's plane.
     [[nodiscard]] bool HasValidAxes() const;
     // True when both angles are exactly 0; with geometric also when the angles span

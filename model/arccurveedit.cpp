@@ -21,7 +21,15 @@ constexpr int kMaxDragCorrections = 32;
 
 void CArcCurve::Update(bool keepSeamless, bool throughStart)
 {
+    // A read refits an arc whose record does not name its last edge. The refit of the
+    // numbers a save wrote may land a last bit away from them, and the refit of those a
+    // last bit back: every save of the model would differ from the one before. A refit
+    // that moves the arc by rounding only keeps the arc as it stands.
+    const CArc3d before = m_arc;
     RefitArc(keepSeamless, throughStart);
+    if (m_arc.DiffersByRoundingOnly(before)) {
+        m_arc = before;
+    }
 }
 
 void CArcCurve::RefitArc(bool keepSeamless, bool throughStart)

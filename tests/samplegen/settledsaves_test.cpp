@@ -23,7 +23,12 @@
 #include "foundation/transformation.h"
 #include "foundation/versioninfo.h"
 #include "platform/archive.h"
+#include "foundation/arc3d.h"
+#include "foundation/unitvector3d.h"
+#include "model/arccurve.h"
+#include "model/edge.h"
 #include "samplegen/faceshapes.h"
+#include "samplegen/geometrybuilder.h"
 #include "samplegen/housemodel.h"
 #include "samplegen/modelfiles.h"
 #include "samplegen/placementmodels.h"
@@ -136,6 +141,44 @@ bool ExpectSettled(const ModelBytes& file)
     return true;
 }
 
+// An arc of `segments` edges about `centre` in the plane of `normal`, spanning `span`
+// radians (2*pi closes it), its vertices where the arc puts them.
+void AddArc(CComponent& component, const CPoint3d& centre, const CVector3d& normal, double radius, double span,
+            int segments)
+{
+    const CUnitVector3d unitNormal(normal);
+    CUnitVector3d xUnit;
+    CUnitVector3d yUnit;
+    unitNormal.GetPerpendicularAxes(xUnit, yUnit);
+    CArc3d arc;
+    arc.centre = centre;
+    arc.xAxis = CVector3d(xUnit) * radius;
+    arc.SetNormal(CVector3d(unitNormal));
+    arc.Update(true);
+    arc.startAngle = 0.0;
+    arc.endAngle = span;
+    const bool closed = span >= 2.0 * std::acos(-1.0);
+    const CGeometryBuilder builder(component);
+    std::vector<CVertex*> vertices;
+    for (int i = 0; i <= segments; ++i) {
+        if (closed && i == segments) {
+            vertices.push_back(vertices.front());
+            break;
+        }
+        CPoint3d point;
+        arc.GetPointAtAngle(span * i / segments, point);
+        vertices.push_back(builder.Vertex(point));
+    }
+    auto* curve = new CArcCurve;
+    curve->SetArc(arc);
+    std::vector<CEdge*> edges;
+    for (std::size_t i = 0; i + 1 < vertices.size(); ++i) {
+        edges.push_back(builder.Edge(vertices[i], vertices[i + 1]));
+        edges.back()->SetCurve(curve);
+    }
+    curve->RebuildFromEdge(edges.front());
+}
+
 class SettledSavesTest : public ::testing::Test
 {
 protected:
@@ -173,6 +216,27 @@ TEST_F(SettledSavesTest, EveryModelTheGeneratorMakesSavesTheSameBytesOnceReadInE
         // A corner that is not a number: the read refuses the damaged file it makes.
         EXPECT_EQ(ExpectSettled(WriteModelBytes(*made, kSaveFormat5000)), name != "--nanhole");
     }
+}
+
+// A read refits the arc of a curve whose record does not name its last edge: the refit of
+// what a save wrote must not move it by a last bit at every save.
+TEST_F(SettledSavesTest, ArcsOfEverySizeTiltAndSpanSaveTheSameBytesOnceRead)
+{
+    OwnedModel made;
+    CComponent& root = *made->GetRootComponent();
+    const CVector3d normals[] = {{0, 0, 1}, {0.3, -0.2, 0.93}, {1, 1, 1}, {-0.01, 0.7, 0.2}};
+    const double radii[] = {0.013, 1.0 / 3.0, 7.77, 1234.5};
+    const double spans[] = {0.7, 2.0, 4.9, 2.0 * std::acos(-1.0)};
+    int n = 0;
+    for (const CVector3d& normal : normals) {
+        for (const double radius : radii) {
+            for (const double span : spans) {
+                ++n;
+                AddArc(root, CPoint3d(n * 2513.37, -n * 0.731, n / 7.0), normal, radius, span, 3 + n % 11);
+            }
+        }
+    }
+    EXPECT_TRUE(ExpectSettled(WriteModelBytes(*made, kSaveFormat5000)));
 }
 
 TEST_F(SettledSavesTest, EveryFileOfTheReplayedCorpusSavesTheSameBytesOnceReadInEveryFormat)
