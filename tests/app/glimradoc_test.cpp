@@ -53,6 +53,7 @@
 #include "samplegen/placementmodels.h"
 #include "samplegen/sectionmodels.h"
 #include "samplegen/stressmodels.h"
+#include "tests/document/namedfirstfiles.h"
 #include "tests/document/twicelistedfiles.h"
 #include "tests/heapinuse.h"
 
@@ -476,6 +477,30 @@ TEST_F(OpenRoadTest, AFaceATextNamesFirstOutlivesTheDefinitionAPageDropsUnderIt)
     }
     OpenDrawSaveInEachFormatAndOpenAgain(file);
     std::filesystem::remove(file);
+}
+
+// A text's point, a relationship's end, a text's path or a text's old anchor is the first
+// record to name an edge, a face, a definition, a placement or a section plane; a face of
+// the root stands on a material and a layer that a definition's managers list. Each file
+// opens, draws, saves in each format and opens again, and what each read kept goes once.
+TEST_F(OpenRoadTest, WhatARecordOnlyNamingItBringsFirstOpensDrawsSavesAndOpensAgain)
+{
+    std::vector<std::pair<std::string, ModelBytes>> files;
+    for (const namedfirsttest::NamedFirst& row : namedfirsttest::kNamedFirst)
+    {
+        if (row.refusedWith == 0)
+            files.emplace_back(row.name, namedfirsttest::WriteNamedFirst(row.kind, row.road).front());
+    }
+    files.emplace_back("root-uses-what-a-definition-lists",
+                       namedfirsttest::WriteRootUsesWhatADefinitionLists().front());
+    for (const auto& [name, bytes] : files)
+    {
+        const std::string file = apptest::Samples().Path(name + ".twk");
+        std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                    static_cast<std::streamsize>(bytes.size()));
+        OpenDrawSaveInEachFormatAndOpenAgain(file);
+        std::filesystem::remove(file);
+    }
 }
 
 TEST_F(OpenRoadTest, AModelThatWouldDrawTooMuchIsRefusedFromFileOpenAndTheCommandLine)

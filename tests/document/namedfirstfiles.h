@@ -1,0 +1,435 @@
+#pragma once
+// Model files in which a record that only names an object is the first record of the
+// file to bring it: a text's point, a relationship's end, a text's path or a text's old
+// anchor names an edge, a face, a loop, a definition, a placement or a section plane
+// that a list of the file holds only later. And files whose materials and layers another
+// component's managers list. Each is the sample house with a few entities more, written
+// by the model's own writer in the three save formats. The writer writes the definitions
+// before the root's entities, in the order listed, so the records of a definition listed
+// after the house's name first what the root and the definitions listed after it hold.
+// An old anchor is the newest text record written again as records older than point
+// references held it (the entity named, then the position).
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "annotations/constructionpoint.h"
+#include "annotations/pointreferences.h"
+#include "annotations/sectionplane.h"
+#include "annotations/text.h"
+#include "document/component.h"
+#include "document/componentdefinition.h"
+#include "document/componentinstance.h"
+#include "document/definitionlist.h"
+#include "document/instancepath.h"
+#include "document/layer.h"
+#include "document/layermanager.h"
+#include "document/material.h"
+#include "document/materialmanager.h"
+#include "document/tarnwickmodel.h"
+#include "document/versionmap.h"
+#include "foundation/geometryarchive.h"
+#include "model/edge.h"
+#include "model/face.h"
+#include "model/loop.h"
+#include "model/relationship.h"
+#include "model/relationshipmap.h"
+#include "model/undosuspender.h"
+#include "platform/archive.h"
+#include "platform/exceptions.h"
+#include "platform/memfile.h"
+#include "samplegen/geometrybuilder.h"
+#include "samplegen/housemodel.h"
+#include "samplegen/modelfiles.h"
+
+namespace namedfirsttest {
+
+enum class Kind
+{
+    kEdge,
+    kFace,
+    kLoop,
+    kDefinition,
+    kPlacement,
+    kSectionPlane
+};
+
+enum class Road
+{
+    kTextPoint,
+    kRelationshipEnd,
+    kPath,
+    kOldAnchor
+};
+
+struct NamedFirst
+{
+    const char* name;
+    Kind kind;
+    Road road;
+    // A naming record reads a loop or a definition as null, and drops what it made. A
+    // face whose loop went so is refused: the cause of the archive exception.
+    int refusedWith = 0;
+};
+
+// Every kind each road can name. A path names placements only (the definition comes
+// with the placement's record); an old anchor names drawing elements only, so no loop.
+inline constexpr NamedFirst kNamedFirst[] = {
+    {"text-point-names-an-edge-first", Kind::kEdge, Road::kTextPoint},
+    {"text-point-names-a-face-first", Kind::kFace, Road::kTextPoint},
+    {"text-point-names-a-loop-first", Kind::kLoop, Road::kTextPoint, CArchiveException::badIndex},
+    {"text-point-names-a-definition-first", Kind::kDefinition, Road::kTextPoint},
+    {"text-point-names-a-placement-first", Kind::kPlacement, Road::kTextPoint},
+    {"text-point-names-a-section-plane-first", Kind::kSectionPlane, Road::kTextPoint},
+    {"relationship-end-names-an-edge-first", Kind::kEdge, Road::kRelationshipEnd},
+    {"relationship-end-names-a-face-first", Kind::kFace, Road::kRelationshipEnd},
+    {"relationship-end-names-a-loop-first", Kind::kLoop, Road::kRelationshipEnd, CArchiveException::badIndex},
+    {"relationship-end-names-a-definition-first", Kind::kDefinition, Road::kRelationshipEnd},
+    {"relationship-end-names-a-placement-first", Kind::kPlacement, Road::kRelationshipEnd},
+    {"relationship-end-names-a-section-plane-first", Kind::kSectionPlane, Road::kRelationshipEnd},
+    {"text-path-names-a-placement-first", Kind::kPlacement, Road::kPath},
+    {"text-path-names-a-definition-first", Kind::kDefinition, Road::kPath},
+    {"old-anchor-names-an-edge-first", Kind::kEdge, Road::kOldAnchor},
+    {"old-anchor-names-a-face-first", Kind::kFace, Road::kOldAnchor},
+    {"old-anchor-names-a-definition-first", Kind::kDefinition, Road::kOldAnchor},
+    {"old-anchor-names-a-placement-first", Kind::kPlacement, Road::kOldAnchor},
+    {"old-anchor-names-a-section-plane-first", Kind::kSectionPlane, Road::kOldAnchor},
+};
+
+inline constexpr int kFormats[] = {kSaveFormat5000, kSaveFormat4000, kSaveFormat3000};
+
+// What the naming text holds, found again in the bytes.
+inline constexpr double kScreenX = 0.3125;
+inline constexpr double kScreenY = 0.6875;
+inline const CVector3d kLeader(1.5, 2.25, 3.125);
+inline const char kWords[] = "Named first";
+
+// What the house is given: a definition listed before the naming one and one after,
+// each with a face and placed in the root; the naming definition, placed too, with a
+// construction point for relationships to link to; and in the root an edge, a face and a
+// section plane. `housed`: how many entities the root held before.
+struct Parts
+{
+    std::size_t housed = 0;
+    CComponentDefinition* early = nullptr;
+    CComponentDefinition* namer = nullptr;
+    CComponentDefinition* late = nullptr;
+    CComponentInstance* earlyPlacement = nullptr;
+    CComponentInstance* latePlacement = nullptr;
+    CFace* earlyFace = nullptr;
+    CFace* lateFace = nullptr;
+    CConstructionPoint* marker = nullptr;
+    CEdge* edge = nullptr;
+    CFace* face = nullptr;
+    CSectionPlane* plane = nullptr;
+};
+
+inline CComponentDefinition* AddPlacedDefinition(CTarnwickModel& model, const char* name,
+                                                 CComponentInstance*& placement)
+{
+    auto* definition = new CComponentDefinition;
+    definition->SetName(CString(name));
+    model.GetDefinitionList()->AddDefinition(definition, false);
+    placement = new CComponentInstance;
+    definition->AddInstance(placement);
+    model.GetRootComponent()->Add(placement);
+    return definition;
+}
+
+inline CFace* AddTriangle(CComponent& component, double x, double y)
+{
+    const CGeometryBuilder builder(component);
+    return builder.Face({builder.Vertex(CPoint3d(x, y, 0)), builder.Vertex(CPoint3d(x + 2, y, 0)),
+                         builder.Vertex(CPoint3d(x + 2, y + 2, 0))},
+                        {0, 0, 1});
+}
+
+inline Parts AddParts(CTarnwickModel& model)
+{
+    Parts parts;
+    CComponent& root = *model.GetRootComponent();
+    parts.housed = root.GetEntityList().size();
+    CComponentInstance* namerPlacement = nullptr;
+    parts.early = AddPlacedDefinition(model, "Early", parts.earlyPlacement);
+    parts.namer = AddPlacedDefinition(model, "Namer", namerPlacement);
+    parts.late = AddPlacedDefinition(model, "Late", parts.latePlacement);
+    parts.earlyFace = AddTriangle(*parts.early, 0, 0);
+    parts.lateFace = AddTriangle(*parts.late, 0, 0);
+    parts.marker = new CConstructionPoint(CPoint3d(1, 1, 1));
+    parts.namer->Add(parts.marker);
+    const CGeometryBuilder builder(root);
+    parts.edge = builder.Edge(builder.Vertex(CPoint3d(20, 0, 0)), builder.Vertex(CPoint3d(22, 0, 0)));
+    parts.face = AddTriangle(root, 20, 2);
+    parts.plane = new CSectionPlane(CPlane3d(CPoint3d(21, 0, 0), CVector3d(1, 0, 0)));
+    root.Add(parts.plane);
+    return parts;
+}
+
+// The element goes before what the parts added to the component's list.
+inline void AddBefore(CComponent& component, std::size_t from, CDrawingElement* element)
+{
+    const std::vector<CDrawingElement*>& list = component.GetEntityList();
+    const std::vector<CDrawingElement*> after(list.begin() + static_cast<std::ptrdiff_t>(from), list.end());
+    for (CDrawingElement* moved : after) {
+        component.Remove(moved);
+    }
+    component.Add(element);
+    for (CDrawingElement* moved : after) {
+        component.Add(moved);
+    }
+}
+
+inline CEntity* Target(const Parts& parts, Kind kind)
+{
+    switch (kind) {
+    case Kind::kEdge:
+        return parts.edge;
+    case Kind::kFace:
+        return parts.face;
+    case Kind::kLoop:
+        return parts.face->GetOuterLoop();
+    case Kind::kDefinition:
+        return parts.late;
+    case Kind::kPlacement:
+        return parts.earlyPlacement;
+    case Kind::kSectionPlane:
+        return parts.plane;
+    }
+    return nullptr;
+}
+
+// A point on the edge or face, as the program makes one; a point that merely names
+// anything else.
+inline CModelPointRef PointOn(CEntity* target, const CPoint3d& at)
+{
+    if (auto* edge = dynamic_cast<CEdge*>(target)) {
+        return MakeEdgePoint(edge, at);
+    }
+    if (auto* face = dynamic_cast<CFace*>(target)) {
+        return MakeFacePoint(face, at);
+    }
+    CModelPointRef point;
+    point.Set(CModelPointRef::kFreePoint, at, target, {}, nullptr, {});
+    return point;
+}
+
+inline CText* NamingText(const CModelPointRef& anchor)
+{
+    auto* text = new CText;
+    text->SetText(CString(kWords));
+    text->SetScreenPosition(kScreenX, kScreenY);
+    text->SetAnchor(anchor, false);
+    text->SetLeaderKindValue(CText::kModelLeader);
+    text->SetLeaderVector(kLeader.x, kLeader.y, kLeader.z);
+    return text;
+}
+
+// A face of the definition, reached through its placement in the root.
+inline CModelPointRef PointThrough(CComponentInstance* placement, CFace* face, const CPoint3d& at)
+{
+    const CModelPointRef onFace = MakeFacePoint(face, at);
+    CInstancePath path;
+    path.Push(placement);
+    CModelPointRef point;
+    point.Set(onFace.GetKind(), onFace.GetParameters(), face, path, nullptr, CInstancePath());
+    return point;
+}
+
+// The archive's bytes for what the call writes.
+inline ModelBytes Primitives(const std::function<void(CArchive&)>& write)
+{
+    CMemFile file;
+    {
+        CArchive ar(&file, CArchive::store);
+        write(ar);
+        ar.Close();
+    }
+    return file.Detach();
+}
+
+inline std::size_t Find(const ModelBytes& bytes, const ModelBytes& run, std::size_t from = 0)
+{
+    return static_cast<std::size_t>(std::search(bytes.begin() + static_cast<std::ptrdiff_t>(from), bytes.end(),
+                                                run.begin(), run.end()) -
+                                    bytes.begin());
+}
+
+// The file with the naming text's record written as a text record of version 4 held it:
+// no font of its own then, the entity named and the position instead of the point
+// reference, the screen leader, the text point, and a scale. The text names no font and
+// no path, and is the file's one text. Empty when the record is not where it was written.
+inline ModelBytes AsOldAnchor(const ModelBytes& file, const CPoint3d& position)
+{
+    const auto at = [](std::size_t offset) { return static_cast<std::ptrdiff_t>(offset); };
+    const ModelBytes head = Primitives([](CArchive& ar) { ar << WORD{0} << kScreenX << kScreenY; });
+    const std::size_t start = Find(file, head);
+    // The point's kind, version and parameters stand before the entity's record.
+    const std::size_t entity = start + head.size() + 2 * sizeof(std::int32_t) + 3 * sizeof(double);
+    const ModelBytes tail =
+        Primitives([](CArchive& ar) { ar << WORD{0} << std::int32_t{0} << std::int32_t{0} << kLeader; });
+    const std::size_t entityEnd = Find(file, tail, std::min(entity, file.size()));
+    // The normal, then the leader kind, line weight, two flags, arrow and leader flag.
+    const std::size_t normal = entityEnd + tail.size();
+    const std::size_t flags = normal + 3 * sizeof(double);
+    const ModelBytes words = Primitives([](CArchive& ar) { ArchiveWriteString(ar, CString(kWords)); });
+    const std::size_t wordsAt = Find(file, words, std::min(flags, file.size()));
+    const ModelBytes entry = Primitives([](CArchive& ar) {
+        ArchiveWriteString(ar, CString("CText"));
+        ar << std::int32_t{9};
+    });
+    const std::size_t versionAt = Find(file, entry) + entry.size() - sizeof(std::int32_t);
+    // The extra flag and the side mode follow the words.
+    const std::size_t end = wordsAt + words.size() + 1 + sizeof(std::int32_t);
+    if (end > file.size() || versionAt > file.size()) {
+        return {};
+    }
+    const ModelBytes old = Primitives([&](CArchive& ar) {
+        ar << position << CVector3d() << position + kLeader;
+    });
+    ModelBytes bytes(file.begin(), file.begin() + at(start));
+    bytes.insert(bytes.end(), {0, 0});
+    bytes.insert(bytes.end(), file.begin() + at(entity), file.begin() + at(entityEnd));
+    bytes.insert(bytes.end(), file.begin() + at(start + 2), file.begin() + at(start + head.size()));
+    bytes.insert(bytes.end(), old.begin(), old.end());
+    bytes.insert(bytes.end(), file.begin() + at(normal), file.begin() + at(flags));
+    const ModelBytes scale = Primitives([](CArchive& ar) { ar << 1.0; });
+    bytes.insert(bytes.end(), scale.begin(), scale.end());
+    bytes.insert(bytes.end(), file.begin() + at(flags), file.begin() + at(wordsAt + words.size()));
+    bytes.insert(bytes.end(), file.begin() + at(end), file.end());
+    bytes[versionAt] = 4;
+    return bytes;
+}
+
+// The model in each save format.
+inline std::vector<ModelBytes> WriteEachFormat(CTarnwickModel& model)
+{
+    std::vector<ModelBytes> files;
+    for (const int format : kFormats) {
+        files.push_back(WriteModelBytes(model, format));
+    }
+    return files;
+}
+
+// The house and its parts, and the one record added that names the kind first, in each
+// save format. A text that names what the root holds stands before it in the root's list,
+// one that names a definition in the naming definition's; a relationship that names
+// anything is the naming definition's (the root's relationships follow its entities). A
+// path into the definition listed last runs through a placement of it in the naming
+// definition, listed after the text. For an old anchor the house's label leaves the root
+// while the files are written: the class version a file gives holds for all its texts.
+inline std::vector<ModelBytes> WriteNamedFirst(Kind kind, Road road)
+{
+    auto* model = new CTarnwickModel;
+    std::vector<ModelBytes> files;
+    {
+        const CurrentModelScope scope(model);
+        const CUndoSuspender suspender;
+        BuildHouseModel(*model);
+        CComponent& root = *model->GetRootComponent();
+        std::vector<CDrawingElement*> labels;
+        if (road == Road::kOldAnchor) {
+            for (CDrawingElement* element : root.GetEntityList()) {
+                if (dynamic_cast<CText*>(element) != nullptr) {
+                    labels.push_back(element);
+                }
+            }
+            for (CDrawingElement* label : labels) {
+                root.Remove(label);
+            }
+        }
+        const Parts parts = AddParts(*model);
+        CEntity* target = Target(parts, kind);
+        const CPoint3d at = kind == Kind::kEdge ? CPoint3d(21, 0, 0) : CPoint3d(21.5, 2.5, 0);
+        CText* text = nullptr;
+        CComponent* holder = kind == Kind::kDefinition ? static_cast<CComponent*>(parts.namer) : &root;
+        switch (road) {
+        case Road::kTextPoint:
+        case Road::kOldAnchor:
+            text = NamingText(PointOn(target, at));
+            break;
+        case Road::kRelationshipEnd:
+            parts.namer->GetRelationshipMap()->AddRelationship(new CRelationship(target, parts.marker));
+            break;
+        case Road::kPath:
+            if (kind == Kind::kDefinition) {
+                auto* placement = new CComponentInstance;
+                parts.late->AddInstance(placement);
+                text = NamingText(PointThrough(placement, parts.lateFace, CPoint3d(1.5, 0.5, 0)));
+                parts.namer->Add(text);
+                parts.namer->Add(placement);
+                text = nullptr;
+            } else {
+                text = NamingText(PointThrough(parts.earlyPlacement, parts.earlyFace, CPoint3d(1.5, 0.5, 0)));
+            }
+            break;
+        }
+        if (text != nullptr) {
+            AddBefore(*holder, holder == &root ? parts.housed : holder->GetEntityList().size(), text);
+        }
+        files = WriteEachFormat(*model);
+        if (road == Road::kOldAnchor) {
+            for (ModelBytes& file : files) {
+                file = AsOldAnchor(file, at);
+            }
+        }
+        for (CDrawingElement* label : labels) {
+            root.Add(label);
+        }
+    }
+    model->Release();
+    return files;
+}
+
+// A face of the root whose material and layer the naming definition's managers list,
+// the root's own managers listing neither.
+inline std::vector<ModelBytes> WriteRootUsesWhatADefinitionLists()
+{
+    auto* model = new CTarnwickModel;
+    std::vector<ModelBytes> files;
+    {
+        const CurrentModelScope scope(model);
+        const CUndoSuspender suspender;
+        BuildHouseModel(*model);
+        const Parts parts = AddParts(*model);
+        CMaterial* material = parts.namer->GetMaterialManager()->FindOrCreateColorMaterial(CColor(10, 200, 30));
+        CLayer* layer = parts.namer->GetLayerManager()->AddLayer(CString("Listed by a definition"));
+        parts.face->SetMaterial(material);
+        parts.face->SetLayer(layer);
+        files = WriteEachFormat(*model);
+        // The model's own managers hold them now, so that the model built here goes whole.
+        parts.namer->GetMaterialManager()->Remove(material);
+        model->GetMaterialManager()->AddMaterial(material);
+        parts.namer->GetLayerManager()->Remove(layer);
+        model->GetLayerManager()->Add(layer);
+    }
+    model->Release();
+    return files;
+}
+
+// A face of the definition listed last whose material the root's manager lists, and the
+// naming definition's manager, written after the root's, again.
+inline std::vector<ModelBytes> WriteAMaterialTwoManagersList()
+{
+    auto* model = new CTarnwickModel;
+    std::vector<ModelBytes> files;
+    {
+        const CurrentModelScope scope(model);
+        const CUndoSuspender suspender;
+        BuildHouseModel(*model);
+        const Parts parts = AddParts(*model);
+        CMaterial* material = model->GetMaterialManager()->FindOrCreateColorMaterial(CColor(10, 30, 200));
+        parts.lateFace->SetMaterial(material);
+        parts.namer->GetMaterialManager()->AddMaterial(material);
+        files = WriteEachFormat(*model);
+        // The root's manager alone holds it now, so that the model built here goes whole.
+        parts.namer->GetMaterialManager()->Remove(material);
+        model->GetMaterialManager()->AddMaterial(material);
+    }
+    model->Release();
+    return files;
+}
+
+}  // namespace namedfirsttest
