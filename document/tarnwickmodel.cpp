@@ -304,6 +304,9 @@ void CTarnwickModel::DeleteMembers()
         m_rootComponent = nullptr;
     }
     DiscardNamedTopologyAfterRoot();
+    // Every component's texts and placements are gone: the faces and edges may go before
+    // what they point at.
+    CWholeModelRelease::LetGoHeld();
     if (m_fontManager != nullptr) {
         m_fontManager->Erase();
         m_fontManager = nullptr;

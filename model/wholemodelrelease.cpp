@@ -24,6 +24,10 @@ constexpr std::size_t kAtOnce = 65536;
 int g_depth = 0;
 // Faces and edges met since the outermost scope began.
 std::size_t g_met = 0;
+// Lists of faces and edges let go within the outermost scope: they go when it ends, so that
+// an element of a component erased later (a text of a definition naming a face of the
+// root, say) still finds alive what it refers to and takes itself off it.
+std::vector<std::vector<CDrawingElement*>> g_held;
 std::function<void()> g_wake;
 // Lists of faces and edges left pending, each taken from its end.
 std::vector<std::vector<CDrawingElement*>> g_pending;
@@ -125,7 +129,28 @@ CWholeModelRelease::CWholeModelRelease()
 
 CWholeModelRelease::~CWholeModelRelease()
 {
+    if (g_depth == 1) {
+        LetGoHeld();
+    }
     --g_depth;
+}
+
+void CWholeModelRelease::LetGoHeld()
+{
+    std::vector<std::vector<CDrawingElement*>> held = std::exchange(g_held, {});
+    if (!g_wake || g_met <= kAtOnce) {
+        for (std::vector<CDrawingElement*>& elements : held) {
+            DiscardLast(elements, elements.size());
+        }
+        return;
+    }
+    // The next model's topology must not land in blocks of this one's, or those could not
+    // go back once this one has gone.
+    CSlabAllocator::RetireClasses();
+    for (std::vector<CDrawingElement*>& elements : held) {
+        g_pending.push_back(std::move(elements));
+    }
+    g_wake();
 }
 
 bool CWholeModelRelease::IsActive()
@@ -151,16 +176,12 @@ void CWholeModelRelease::LetGo(std::vector<CDrawingElement*>& elements)
         }
     }
     g_met += topology;
-    if (!g_wake || topology == 0 || g_met <= kAtOnce) {
-        DiscardLast(elements, elements.size());
+    if (topology == 0) {
+        elements.clear();
         elements.shrink_to_fit();
         return;
     }
-    // The next model's topology must not land in blocks of this one's, or those could not
-    // go back once this one has gone.
-    CSlabAllocator::RetireClasses();
-    g_pending.push_back(std::exchange(elements, {}));
-    g_wake();
+    g_held.push_back(std::exchange(elements, {}));
 }
 
 void CWholeModelRelease::SetIdleWake(std::function<void()> wake)

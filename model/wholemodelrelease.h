@@ -5,10 +5,10 @@
 // only for the mended parts to go next: seconds for a grid of ten million triangles.
 // Within the scope a component lets its faces and edges go by discarding them, each
 // freeing what it holds and telling no one, and nothing is recorded for undo. Its other
-// elements are erased as ever before that, telling what refers to them, so that by then
-// nothing refers to the faces and edges but what goes with them: a placing component
-// goes before the component it places, and a label or a dimension hangs only on what
-// its own component holds or places.
+// elements are erased as ever, telling what refers to them, and every component's are
+// before any face or edge goes: the faces and edges go when the outermost scope ends, so
+// that a label of one component may hang on a face of another, and by then nothing refers
+// to them but what goes with them.
 //
 // Even discarded, ten million faces take a second or two to free. A program with an
 // event loop says how it is woken for work it may do while idle (SetIdleWake): the faces
@@ -39,9 +39,10 @@ public:
 
     [[nodiscard]] static bool IsActive();
     // Erases the elements other than faces and edges in list order, while the topology
-    // they may point at is still whole, then discards the faces and edges with their
-    // loops, uses, vertices and curves, or leaves them pending (the model being large and
-    // a wake set) and calls the wake. The list is left empty.
+    // they may point at is still whole, and takes the faces and edges: when the outermost
+    // scope ends they are discarded with their loops, uses, vertices and curves, or left
+    // pending (the model being large and a wake set) and the wake called. Until then every
+    // component's other elements may still refer to them. The list is left empty.
     static void LetGo(std::vector<CDrawingElement*>& elements);
 
     // Called each time faces and edges are left pending; empty for none. Taking the wake
@@ -54,6 +55,13 @@ public:
     static bool LetGoSome(std::chrono::milliseconds budget);
     // Discards every pending face and edge, also when the program is asked to end.
     static void LetGoPending();
+
+    // Discards the faces and edges let go so far within the outermost scope, or leaves
+    // them pending (the model being large and a wake set) and calls the wake. A model
+    // calls it once every component's other elements are erased, before it erases what
+    // the faces and edges may still point at (its store of named objects, loose vertices);
+    // the outermost scope's end calls it for what is left.
+    static void LetGoHeld();
 
 private:
     CUndoSuspender m_suspender;

@@ -61,7 +61,21 @@
 namespace {
 
 // Objects no list of the model holds, which relationships name: freed after the model.
-using Loose = std::vector<std::unique_ptr<CEntity>>;
+// A component is erased: deleted whole it would leave what its constructor made for its
+// managers (the default layer) held only by the tables beside the entities.
+struct LooseDeleter
+{
+    void operator()(CEntity* entity) const
+    {
+        if (auto* component = dynamic_cast<CComponent*>(entity)) {
+            const CUndoSuspender suspender;
+            component->Erase();
+        } else {
+            delete entity;
+        }
+    }
+};
+using Loose = std::vector<std::unique_ptr<CEntity, LooseDeleter>>;
 
 // A picture four pixels square.
 CDib* MakePicture()
@@ -239,29 +253,29 @@ void BuildNamed(CTarnwickModel& model, Loose& loose)
 {
     CComponent& root = *model.GetRootComponent();
     (void)AddSquare(root, 0.0);
-    auto texture = std::make_unique<CTexture>();
+    auto* texture = new CTexture;
     texture->SetFileName("loose.png");
-    loose.push_back(std::move(texture));
-    loose.push_back(std::make_unique<CTarnwickPage>(CString("Loose"), CString()));
-    loose.push_back(std::make_unique<CWatermark>());
-    loose.push_back(std::make_unique<CAttribute>());
-    loose.push_back(std::make_unique<CMaterialManager>());
-    loose.push_back(std::make_unique<CLayerManager>());
-    loose.push_back(std::make_unique<CDefinitionList>());
-    loose.push_back(std::make_unique<CRelationshipMap>());
-    loose.push_back(std::make_unique<CPageList>());
-    loose.push_back(std::make_unique<CFontManager>());
-    loose.push_back(std::make_unique<CDimensionStyle>());
-    loose.push_back(std::make_unique<CTextStyle>());
-    loose.push_back(std::make_unique<CRenderingOptions>());
-    loose.push_back(std::make_unique<CShadowInfo>());
-    loose.push_back(std::make_unique<CComponentBehavior>());
-    loose.push_back(std::make_unique<CTarnisCS>());
-    loose.push_back(std::make_unique<CComponent>());
-    loose.push_back(std::make_unique<CEntity>());
-    loose.push_back(std::make_unique<CDrawingElement>());
-    loose.push_back(std::make_unique<CConstructionGeometry>());
-    loose.push_back(std::make_unique<CDimension>());
+    loose.emplace_back(texture);
+    loose.emplace_back(new CTarnwickPage(CString("Loose"), CString()));
+    loose.emplace_back(new CWatermark());
+    loose.emplace_back(new CAttribute());
+    loose.emplace_back(new CMaterialManager());
+    loose.emplace_back(new CLayerManager());
+    loose.emplace_back(new CDefinitionList());
+    loose.emplace_back(new CRelationshipMap());
+    loose.emplace_back(new CPageList());
+    loose.emplace_back(new CFontManager());
+    loose.emplace_back(new CDimensionStyle());
+    loose.emplace_back(new CTextStyle());
+    loose.emplace_back(new CRenderingOptions());
+    loose.emplace_back(new CShadowInfo());
+    loose.emplace_back(new CComponentBehavior());
+    loose.emplace_back(new CTarnisCS());
+    loose.emplace_back(new CComponent());
+    loose.emplace_back(new CEntity());
+    loose.emplace_back(new CDrawingElement());
+    loose.emplace_back(new CConstructionGeometry());
+    loose.emplace_back(new CDimension());
     CRelationshipMap& relationships = *root.GetRelationshipMap();
     for (std::size_t i = 0; i < loose.size(); i += 2) {
         CEntity* second = i + 1 < loose.size() ? loose[i + 1].get() : nullptr;

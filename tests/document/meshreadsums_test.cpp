@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "document/drawingwork.h"
 #include "document/renderingoptions.h"
 #include "model/edge.h"
@@ -9,6 +11,7 @@
 #include "samplegen/gridmodel.h"
 #include "samplegen/modelfiles.h"
 #include "samplegen/placing.h"
+#include "tests/document/documenttestsupport.h"
 #include "tests/document/modelfiletestsupport.h"
 
 using modelfiletest::OwnedModel;
@@ -110,7 +113,11 @@ TEST_F(MeshReadSumsTest, ALargeListIsCountedFromItsReadAtLeastAsTheWalkCountsIt)
 
 TEST_F(MeshReadSumsTest, SumsHoldOnlyWhileTheModelIsReadAndNoListChangesAfterThem)
 {
-    const CComponent component;
+    // Erased at the end: a component destroyed whole would leave what its managers made
+    // in the tables beside the entities, and a later census would find it there.
+    const std::unique_ptr<CComponent, void (*)(CComponent*)> made(new CComponent,
+                                                                  [](CComponent* c) { documenttest::Dispose(c); });
+    const CComponent& component = *made;
     EXPECT_EQ(CMeshReadSums::Begin(component, 1 << 20), nullptr);
     {
         const CMeshReadSums::CReadScope scope;

@@ -9,6 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <ostream>
 #include <string>
 
@@ -182,5 +185,21 @@ TEST_F(NamedFirstTest, AMaterialTwoManagersListRefusesTheFileAndLeavesNothingBeh
 {
     for (const ModelBytes& file : WriteAMaterialTwoManagersList()) {
         OpenUseAndLetGo(file, CArchiveException::badIndex);
+    }
+}
+
+// The faces and edges of every component go after every component's texts: a text of a
+// definition that names a face or an edge of the root, or of a definition listed before
+// its own, takes itself off it while it is still there, emptied or destroyed.
+TEST_F(NamedFirstTest, ATextOfADefinitionNamingAnotherComponentsFaceOrEdgeGoesBeforeIt)
+{
+    const std::filesystem::path corpus = std::filesystem::path(GLIMRA_SOURCE_DIR) / "fuzz" / "corpus" / "model_file";
+    for (const char* name : {"text-of-a-definition-names-an-edge-of-the-root.twk",
+                             "text-of-a-definition-names-a-face-of-a-definition-listed-before-it.twk"}) {
+        SCOPED_TRACE(name);
+        std::ifstream in(corpus / name, std::ios::binary);
+        const ModelBytes file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        ASSERT_FALSE(file.empty());
+        OpenUseAndLetGo(file);
     }
 }
