@@ -780,6 +780,14 @@ int CTarnwickModel::FixValidityErrors(int mode, bool repair)
     return worst;
 }
 
+std::vector<const CEntity*> CTarnwickModel::GetKeptForNames() const
+{
+    std::vector<const CEntity*> kept(m_looseVertices.begin(), m_looseVertices.end());
+    kept.insert(kept.end(), m_namedOnly.begin(), m_namedOnly.end());
+    kept.insert(kept.end(), m_namedElements.begin(), m_namedElements.end());
+    return kept;
+}
+
 void CTarnwickModel::ForgetObjects(const std::vector<CObject*>& sortedObjects)
 {
     const CUndoSuspender suspender;

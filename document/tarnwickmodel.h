@@ -222,6 +222,11 @@ public:
     int FixValidityErrors(int mode, bool repair);
     [[nodiscard]] bool IsChecking() const { return m_checking; }
 
+    // What the model keeps though it neither shows nor writes it: the vertices a file lists
+    // apart that no edge took, and what only a record's naming reference made. For checks
+    // of who owns what.
+    [[nodiscard]] std::vector<const CEntity*> GetKeptForNames() const;
+
     // For the file frame's load session: drops from the model's containers, without
     // erasing them, every object of the set (objects a failed read made).
     void ForgetObjects(const std::vector<CObject*>& sortedObjects);

@@ -6,9 +6,11 @@
 // (fuzz/modeluse.h). The document is then emptied and, for some inputs, given the
 // sample house, as the program's one document is when the next file opens: the house
 // must read as it reads alone, or the input left something behind in the model. A census
-// of who owns what (fuzz/ownershipcensus.h) sees each object the read kept destroyed
-// exactly once, whether the model is emptied or destroyed without that, and nothing of it
-// still reached by the tables beside the entities, where LeakSanitizer is blind.
+// of who owns what (fuzz/ownershipcensus.h) sees, when the read ends, each object the
+// archive made either freed or held by the model, by one owner and by none that names a
+// freed object; then each object the read kept destroyed exactly once, whether the model
+// is emptied or destroyed without that, and nothing of it still reached by the tables
+// beside the entities, where LeakSanitizer is blind.
 // Inputs are mutated by a mutator that knows the archive (fuzz/archivemutator.h): it
 // re-points references, repeats and cuts records and changes class versions, and leaves
 // the rest to libFuzzer's byte mutations.
@@ -178,7 +180,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             CBaseDoc document;
             ULONGLONG reached = 0;
             const bool shown = ReadInput(document, data, size, reached);
-            census.Keep();
+            census.Keep(document.GetModel());
+            modeluse::CheckReadEnd(census, "the read ended");
             if (shown) {
                 Use(document.GetModel(), chosen);
             }
@@ -197,7 +200,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         CBaseDoc document;
         ULONGLONG reached = 0;
         (void)ReadInput(document, data, size, reached);
-        census.Keep();
+        census.Keep(document.GetModel());
+        modeluse::CheckReadEnd(census, "the second read ended");
     }
     modeluse::CheckCensus(census, "the model destroyed without being emptied");
     return 0;

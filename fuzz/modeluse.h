@@ -223,6 +223,16 @@ inline void CheckCensus(const COwnershipCensus& census, const char* when, const 
     }
 }
 
+// Fails with what the census found when the read ended, if anything.
+inline void CheckReadEnd(const COwnershipCensus& census, const char* when)
+{
+    const std::string report = census.ReadEndReport();
+    if (!report.empty()) {
+        std::fprintf(stderr, "%s, %s\n", when, report.c_str());
+        Fail("a read left an object it made to no one or to two owners, or the model kept one it destroyed");
+    }
+}
+
 // Saves the model in the format and reads the save into a document of its own: the save
 // must read whole and save the same bytes again. The oldest format keeps a camera as its eye
 // and a unit direction, which a read turns back into a target: the last bits of the

@@ -12,6 +12,13 @@
 // over then too. Objects made after the last Keep are watched only so that a new
 // object at the address of a destroyed one is not taken for it.
 //
+// Keep(model) looks at the read's end as well: each object the archive made (told by the
+// class record that made it by name) must then be held by the model, walking what it
+// holds by ownership (fuzz/ownershipwalk.h), or have been freed by the read; no object may
+// be held by two owners, and no owner may name an object the census saw destroyed. The
+// walk reaches such an object without reading it, so the census tells it before the
+// address checker can. ReadEndReport says what those walks found.
+//
 // A function-local static that a read makes on its first use is kept like the rest:
 // a program reads a model once before its first census. One census at a time; it
 // guards itself, so a thread that makes objects meanwhile does no harm, but what such
@@ -23,6 +30,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "document/tarnwickmodel.h"
+#include "fuzz/ownershipwalk.h"
 #include "model/entity.h"
 #include "platform/object.h"
 
@@ -49,10 +58,29 @@ public:
     void Keep()
     {
         const std::lock_guard lock(m_mutex);
-        for (const CObject* object : m_made) {
-            m_kept.emplace(object, object->GetRuntimeClass()->m_lpszClassName);
+        KeepMade();
+    }
+    // As Keep, when the read into the model has ended: first walks what the model holds,
+    // for ReadEndReport. The objects the archive made since the last Keep are the read's.
+    void Keep(const CTarnwickModel& model)
+    {
+        const std::lock_guard lock(m_mutex);
+        COwnershipWalk walk([this](const CObject* object) { return DestroyedClass(object) != nullptr; });
+        walk.Walk(model);
+        for (const auto& [object, holders] : walk.GetReached()) {
+            if (holders.Count() > 1) {
+                ++m_heldTwice[object->GetRuntimeClass()->m_lpszClassName];
+            }
         }
-        m_made.clear();
+        for (const auto& [object, name] : m_created) {
+            if (!walk.GetReached().contains(object)) {
+                ++m_leftAtReadEnd[name];
+            }
+        }
+        for (const CObject* object : walk.GetGoneReached()) {
+            ++m_keptDestroyed[DestroyedClass(object)];
+        }
+        KeepMade();
     }
     [[nodiscard]] std::size_t GetKeptCount() const
     {
@@ -61,6 +89,19 @@ public:
     }
 
     using Counts = std::map<std::string, std::size_t>;
+
+    // What the walks of Keep(model) found, in a line: objects the archive made that the
+    // read neither freed nor left held, objects two owners hold, and objects destroyed
+    // that an owner still names, each by class and count. Empty when all is well.
+    [[nodiscard]] std::string ReadEndReport() const
+    {
+        const std::lock_guard lock(m_mutex);
+        std::string report;
+        Add(report, "left over at read end", m_leftAtReadEnd);
+        Add(report, "held twice", m_heldTwice);
+        Add(report, "the model keeps what the read destroyed", m_keptDestroyed);
+        return report.empty() ? report : "ownership census: " + report;
+    }
 
     // The kept objects alive now, by class: for an emptied model, what it holds as its
     // own (its root component, managers, styles, page list and the like).
@@ -102,16 +143,28 @@ public:
     {
         const std::lock_guard lock(m_mutex);
         m_gone.erase(object);
+        m_destroyed.erase(object);
+        m_created.erase(object);
         if (const auto kept = m_kept.find(object); kept != m_kept.end()) {
             ++m_overwritten[kept->second];
             m_kept.erase(kept);
         }
         m_made.insert(object);
     }
+    void OnCreated(const CObject* object) override
+    {
+        const std::lock_guard lock(m_mutex);
+        m_created[object] = object->GetRuntimeClass()->m_lpszClassName;
+    }
     void OnDestroyed(const CObject* object) override
     {
         const std::lock_guard lock(m_mutex);
         if (m_made.erase(object) != 0) {
+            const auto created = m_created.find(object);
+            m_destroyed[object] = created != m_created.end() ? created->second : "object made in this program";
+            if (created != m_created.end()) {
+                m_created.erase(created);
+            }
             return;
         }
         if (const auto kept = m_kept.find(object); kept != m_kept.end()) {
@@ -138,6 +191,27 @@ private:
             }
         }
         return reached;
+    }
+
+    // Holds every object made since the last Keep, and alive now, to account.
+    void KeepMade()
+    {
+        for (const CObject* object : m_made) {
+            m_kept.emplace(object, object->GetRuntimeClass()->m_lpszClassName);
+        }
+        m_made.clear();
+        m_created.clear();
+        m_destroyed.clear();
+    }
+    // The class of an object seen destroyed since the last Keep, or kept and destroyed,
+    // and whose address no object took since; null for any other.
+    [[nodiscard]] const char* DestroyedClass(const CObject* object) const
+    {
+        if (const auto destroyed = m_destroyed.find(object); destroyed != m_destroyed.end()) {
+            return destroyed->second;
+        }
+        const auto gone = m_gone.find(object);
+        return gone != m_gone.end() ? gone->second : nullptr;
     }
 
     void StopWatching()
@@ -182,7 +256,9 @@ private:
         }
     }
 
-    mutable std::mutex m_mutex;
+    // Recursive: nothing the walk of Keep(model) does should make or destroy an object, but
+    // should it, the hooks must not wait for the walk.
+    mutable std::recursive_mutex m_mutex;
     bool m_watching = false;
     // Alive and made since the last Keep; alive and kept, with their classes; kept and
     // destroyed, until their address is taken again.
@@ -191,4 +267,11 @@ private:
     std::unordered_map<const CObject*, const char*> m_gone;
     Counts m_twice;
     Counts m_overwritten;
+    // Made by the archive since the last Keep and alive, with their classes; made since the
+    // last Keep and destroyed, with theirs where the archive made them.
+    std::unordered_map<const CObject*, const char*> m_created;
+    std::unordered_map<const CObject*, const char*> m_destroyed;
+    Counts m_leftAtReadEnd;
+    Counts m_heldTwice;
+    Counts m_keptDestroyed;
 };

@@ -23,7 +23,14 @@ ClassRegistry& Registry()
 
 CObject* CRuntimeClass::CreateObject() const
 {
-    return m_pfnCreateObject ? m_pfnCreateObject() : nullptr;
+    if (m_pfnCreateObject == nullptr) {
+        return nullptr;
+    }
+    CObject* object = m_pfnCreateObject();
+    if (CObject::GetLifeObserver() != nullptr) [[unlikely]] {
+        CObject::GetLifeObserver()->OnCreated(object);
+    }
+    return object;
 }
 
 bool CRuntimeClass::IsDerivedFrom(const CRuntimeClass* base) const

@@ -40,12 +40,15 @@ void AfxRegisterClass(const CRuntimeClass* runtimeClass);
 // Test hook (CObject::SetLifeObserver): told of every object made and destroyed while it
 // is set, so that a check of who owns what (fuzz/ownershipcensus.h) sees each object go,
 // whatever holds it. Made is told before the derived class's constructor runs, destroyed
-// after its destructor has: neither may look at the object beyond its address.
+// after its destructor has: neither may look at the object beyond its address. Created is
+// told besides when a class record makes the object by name (CRuntimeClass::CreateObject,
+// as an archive does for each object it reads), once it is whole: it may ask its class.
 class CObjectLifeObserver
 {
 public:
     virtual void OnMade(const CObject* object) = 0;
     virtual void OnDestroyed(const CObject* object) = 0;
+    virtual void OnCreated(const CObject* object) = 0;
 
 protected:
     ~CObjectLifeObserver() = default;

@@ -165,9 +165,10 @@ protected:
 
     // Opens the file from the command line, draws it, saves it to a new name and writes it in
     // the two older formats, opens and draws each of those, and opens the file again through
-    // File > Open's call. A census sees every object each read kept destroyed exactly once
-    // by the time the program has gone, and none reached by the tables beside the entities
-    // then, which the leak checker takes as live.
+    // File > Open's call. A census sees, as each read ends, every object its archive made
+    // freed or held by the model, by one owner, and no owner naming a freed object; and every
+    // object each read kept destroyed exactly once by the time the program has gone, and none
+    // reached by the tables beside the entities then, which the leak checker takes as live.
     void OpenDrawSaveInEachFormatAndOpenAgain(const std::string& file)
     {
         // What the program makes once for good at its first frame and save (the options a
@@ -180,6 +181,7 @@ protected:
         ASSERT_TRUE(census.IsWatching());
         OpenDrawSaveInEachFormatAndOpenAgain(file, &census);
         CWholeModelRelease::LetGoPending();
+        EXPECT_EQ(census.ReadEndReport(), "");
         EXPECT_EQ(census.Report(), "");
     }
     // The walk, each read kept by the census, if there is one, once it has ended.
@@ -187,9 +189,9 @@ protected:
     {
         const std::string saved = apptest::Samples().Path("saved-again.twk");
         CGlimraApp app;
-        const auto keep = [census] {
+        const auto keep = [census, &app] {
             if (census != nullptr)
-                census->Keep();
+                census->Keep(Document(app).GetModel());
         };
         const auto open = [&](const std::string& path) {
             const bool opened = app.OpenDocumentFile(CString::FromUtf8(path)) != nullptr;

@@ -13,8 +13,14 @@
 
 #include "document/basedoc.h"
 #include "document/classregistration.h"
+#include "document/component.h"
 #include "document/componentdefinition.h"
+#include "document/layer.h"
+#include "document/layermanager.h"
+#include "document/material.h"
+#include "document/materialmanager.h"
 #include "fuzz/modeluse.h"
+#include "model/face.h"
 #include "model/undosuspender.h"
 #include "platform/exceptions.h"
 #include "samplegen/geometrybuilder.h"
@@ -43,42 +49,104 @@ protected:
         m_emptiedHolds = modeluse::EmptiedHolds(m_house);
     }
 
-    // What the census says of a read of the bytes whose model is emptied (what an emptied
-    // model holds allowed), or destroyed without being emptied.
+    // What the census says of a read of the bytes when it ends, and once its model is
+    // emptied (what an emptied model holds allowed), or destroyed without being emptied.
     std::string CensusOf(const ModelBytes& bytes, bool emptied) const
     {
         COwnershipCensus census;
+        std::string readEnd;
         {
             CBaseDoc document;
             try {
                 ReadModelBytes(bytes, document.GetModel());
             } catch (const CException&) {
             }
-            census.Keep();
+            census.Keep(document.GetModel());
+            readEnd = census.ReadEndReport();
             if (emptied) {
                 document.DeleteContents();
-                return census.Report(m_emptiedHolds);
+                return readEnd + census.Report(m_emptiedHolds);
             }
         }
-        return census.Report();
+        return readEnd + census.Report();
+    }
+
+    // What the census says when a read of the house ends, `change` having been made to the
+    // model behind its back and `undo` taking the change back after.
+    template <typename Change, typename Undo>
+    std::string ReadEndOfTheHouse(Change change, Undo undo) const
+    {
+        COwnershipCensus census;
+        CBaseDoc document;
+        ReadModelBytes(m_house, document.GetModel());
+        const CurrentModelScope scope(&document.GetModel());
+        const CUndoSuspender suspender;
+        change(census, document.GetModel());
+        census.Keep(document.GetModel());
+        undo(document.GetModel());
+        return census.ReadEndReport();
     }
 
     ModelBytes m_house;
     COwnershipCensus::Counts m_emptiedHolds;
 };
 
-TEST_F(OwnershipCensus, TheHouseAndTheReplayedCorpusLeaveNothingWhetherTheirModelIsEmptiedOrDestroyed)
+TEST_F(OwnershipCensus, TheHouseTheReplayedCorpusAndTheSeedsLeaveNothingWhenReadWhetherTheirModelIsEmptiedOrDestroyed)
 {
     std::vector<std::pair<std::string, ModelBytes>> files{{"house", m_house}};
-    for (const auto& entry :
-         std::filesystem::directory_iterator(std::filesystem::path(GLIMRA_SOURCE_DIR) / "fuzz" / "corpus" / "model_file"))
-        files.emplace_back(entry.path().filename().string(), ReadFile(entry.path()));
+    for (const char* folder : {"corpus", "seeds"})
+        for (const auto& entry :
+             std::filesystem::directory_iterator(std::filesystem::path(GLIMRA_SOURCE_DIR) / "fuzz" / folder / "model_file"))
+            files.emplace_back(entry.path().filename().string(), ReadFile(entry.path()));
     ASSERT_GE(files.size(), 5u);
     for (const auto& [name, bytes] : files) {
         SCOPED_TRACE(name);
         EXPECT_EQ(CensusOf(bytes, true), "");
         EXPECT_EQ(CensusOf(bytes, false), "");
     }
+}
+
+// When a read ends, the census walks what the model holds: a layer its manager no longer
+// lists is left over, a face its component lists twice is held twice, and a material its
+// manager lists that the census was told destroyed is kept though destroyed (the walk
+// does not look into it).
+TEST_F(OwnershipCensus, AtReadEndWhatNoOwnerHoldsTwoOwnersHoldOrAnOwnerHoldsDestroyedIsTold)
+{
+    CLayer* layer = nullptr;
+    EXPECT_EQ(ReadEndOfTheHouse(
+                  [&layer](COwnershipCensus&, CTarnwickModel& model) {
+                      for (CLayer* listed : model.GetLayerManager()->GetLayers())
+                          if (!CLayer::IsDefaultLayer(listed))
+                              layer = listed;
+                      ASSERT_NE(layer, nullptr);
+                      model.GetLayerManager()->Remove(layer);
+                  },
+                  [&layer](CTarnwickModel& model) { model.GetLayerManager()->Add(layer); }),
+              "ownership census: left over at read end: 1 CLayer");
+    CFace* face = nullptr;
+    EXPECT_EQ(ReadEndOfTheHouse(
+                  [&face](COwnershipCensus&, CTarnwickModel& model) {
+                      for (CDrawingElement* element : model.GetRootComponent()->GetEntityList())
+                          if (face == nullptr)
+                              face = dynamic_cast<CFace*>(element);
+                      ASSERT_NE(face, nullptr);
+                      model.GetRootComponent()->Add(face);
+                  },
+                  [&face](CTarnwickModel& model) {
+                      while (model.GetRootComponent()->Remove(face)) {
+                      }
+                      model.GetRootComponent()->Add(face);
+                  }),
+              "ownership census: held twice: 1 CFace");
+    EXPECT_EQ(ReadEndOfTheHouse(
+                  [](COwnershipCensus& census, CTarnwickModel& model) {
+                      for (const CMaterial* material : model.GetMaterialManager()->GetMaterials())
+                          if (material->GetTexture() == nullptr)
+                              return census.OnDestroyed(material);
+                      FAIL() << "the house has no material without a texture";
+                  },
+                  [](CTarnwickModel&) {}),
+              "ownership census: the model keeps what the read destroyed: 1 CMaterial");
 }
 
 // A definition with a face that no list holds: its entities' parents, kept in a table
