@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 #include "document/classbyname.h"
 #include "document/componentbehavior.h"
@@ -140,10 +141,10 @@ void CComponentDefinition::ReadThirdText(CArchive& ar, int version)
 void CComponentDefinition::ReadOldInstances(CArchive& ar)
 {
     const std::int32_t count = ReadReferenceCount(ar);
-    m_instances.clear();
+    // Each instance registers itself with its definition while it is read; the list only
+    // names it. Those read inside this record (a relationship's end, a text's path) are
+    // listed already and stay.
     for (std::int32_t i = 0; i < count; ++i) {
-        // Each instance registers itself with its definition while it is read; the list
-        // only names it.
         (void)ar.ReadNamedObject(RUNTIME_CLASS(CComponentInstance));
     }
 }
@@ -217,8 +218,10 @@ void CComponentDefinition::Erase()
 {
     RecordChange(true);
     m_erased = true;
-    // Its instances may be gone already: nobody is told.
+    // The faces glued to its placements may be gone already: none is told that the
+    // perimeter goes. The placements it lists forget it.
     m_perimeter.reset();
+    LetGoOfInstances();
     if (m_behavior != nullptr) {
         m_behavior->Erase();
     }
@@ -226,6 +229,41 @@ void CComponentDefinition::Erase()
         m_thumbnail->Erase();
     }
     CComponent::Erase();
+}
+
+void CComponentDefinition::LetGoOfInstances()
+{
+    // A definition goes before its placements when an entity list holds it, or when the
+    // lists of a model torn down pass it first: a placement still naming it would call
+    // into it when it goes.
+    for (CComponentInstance* instance : m_instances) {
+        if (instance->GetDefinition() == this) {
+            instance->SetDefinitionField(nullptr);
+        }
+    }
+    m_instances.clear();
+}
+
+void CComponentDefinition::SettleInstances(const std::vector<CComponentInstance*>& naming)
+{
+    const auto listed = m_instances.GetSpan();
+    if (std::equal(listed.begin(), listed.end(), naming.begin(), naming.end())) {
+        return;
+    }
+    // Entries are only compared, never followed: one may be a placement the read let go.
+    std::unordered_set<const CComponentInstance*> left(naming.begin(), naming.end());
+    CInstanceList settled;
+    for (CComponentInstance* instance : m_instances) {
+        if (left.erase(instance) != 0) {
+            settled.push_back(instance);
+        }
+    }
+    for (CComponentInstance* instance : naming) {
+        if (left.erase(instance) != 0) {
+            settled.push_back(instance);
+        }
+    }
+    m_instances.swap(settled);
 }
 
 void CComponentDefinition::Transform(const CTransformation& transform)

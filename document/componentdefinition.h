@@ -37,7 +37,8 @@ public:
     // read without a thumbnail gets an empty one. Throws the archive exception on bad
     // input; badClass when the behaviour's or thumbnail's class is missing.
     void Serialize(CArchive& ar) override;
-    // Erases the behaviour and the thumbnail, then the component.
+    // Lets go of the placements it lists, then erases the behaviour and the thumbnail,
+    // then the component.
     void Erase() override;
     // Moves the entities and the insertion point and compensates every instance, so
     // that nothing placed moves.
@@ -72,6 +73,10 @@ public:
     // Takes out the first occurrence and clears the instance's definition.
     void RemoveInstance(CComponentInstance* instance);
     [[nodiscard]] bool HasInstance(const CComponentInstance* instance) const;
+    // At the end of a read: lists the placements given (those the read kept that name it,
+    // in the order read), once each, and no others. Those it lists already keep their
+    // order; the rest follow.
+    void SettleInstances(const std::vector<CComponentInstance*>& naming);
     // Null for an index outside the list.
     [[nodiscard]] CComponentInstance* GetInstance(int index) const;
     [[nodiscard]] int GetInstanceCount() const { return static_cast<int>(m_instances.size()); }
@@ -125,6 +130,8 @@ private:
     void WriteRecord(CArchive& ar);
     void ReadThirdText(CArchive& ar, int version);
     void ReadOldInstances(CArchive& ar);
+    // Each placement it lists that names it names nothing from then on; the list empties.
+    void LetGoOfInstances();
     // Whether the file held a thumbnail.
     bool ReadThumbnail(CArchive& ar);
     void SerializeBehavior(CArchive& ar);

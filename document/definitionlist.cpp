@@ -119,7 +119,16 @@ std::vector<CComponentDefinition*> CDefinitionList::GetWriteOrder() const
 
 void CDefinitionList::Erase()
 {
-    EraseAll(false);
+    std::unordered_set<const CComponentDefinition*> erased;
+    EraseInPasses(erased);
+    // What a component outside the list still places (through a placement in a definition
+    // of another list that goes later) goes with the list that owns it, or nothing would
+    // free it: its placements let go of it as it goes.
+    for (CComponentDefinition* definition : m_definitions) {
+        if (erased.insert(definition).second) {
+            definition->Erase();
+        }
+    }
     CEntity::Erase();
 }
 
@@ -343,6 +352,14 @@ void CDefinitionList::PurgeEmptyDefinitions(const CInstancePath& keep)
 void CDefinitionList::EraseAll(bool thenRemoveAll)
 {
     std::unordered_set<const CComponentDefinition*> erased;
+    EraseInPasses(erased);
+    if (thenRemoveAll) {
+        RemoveAll();
+    }
+}
+
+void CDefinitionList::EraseInPasses(std::unordered_set<const CComponentDefinition*>& erased)
+{
     EraseUnplaced(erased);
     // Definitions that only place one another (one that holds an instance of itself,
     // say) keep instances through every pass. Their instances go first, each while its
@@ -356,9 +373,6 @@ void CDefinitionList::EraseAll(bool thenRemoveAll)
     }
     if (!cycle.empty()) {
         EraseUnplaced(erased);
-    }
-    if (thenRemoveAll) {
-        RemoveAll();
     }
 }
 

@@ -29,7 +29,8 @@ public:
     // references and definitions that another list owns already. Throws the archive
     // exception on bad input.
     void Serialize(CArchive& ar) override;
-    // Erases the definitions (nested ones after those that place them), then the entity.
+    // Erases the definitions (nested ones after those that place them, those placed only
+    // from outside the list last, their placements letting go of them), then the entity.
     void Erase() override;
     int CheckValidity(int mode, CValidityResultMap* results) override;
     [[nodiscard]] int GetTypeId() const override;
@@ -88,6 +89,8 @@ private:
     void ReadRecord(CArchive& ar);
     void WriteRecord(CArchive& ar) const;
     void RemoveRecorded(CComponentDefinition* definition);
+    // EraseAll without emptying the list; the erased ones are added to the set.
+    void EraseInPasses(std::unordered_set<const CComponentDefinition*>& erased);
     // The passes of EraseAll: erases definitions without instances until none is left.
     void EraseUnplaced(std::unordered_set<const CComponentDefinition*>& erased);
     // The definitions not erased yet whose instances all lie in one another, in list

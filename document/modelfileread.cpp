@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "annotations/dimensionstyle.h"
@@ -16,6 +17,7 @@
 #include "document/component.h"
 #include "document/componentbehavior.h"
 #include "document/componentdefinition.h"
+#include "document/componentinstance.h"
 #include "document/definitionlist.h"
 #include "document/dib.h"
 #include "document/drawingwork.h"
@@ -256,6 +258,39 @@ std::vector<CObject*> MadeByNamingReferences(const CArchive& ar)
     return made;
 }
 
+// A placement joins the list of the definition it names as its record is read, but a
+// later step may change that list (an old definition record stored a list of its own,
+// which used to replace the placements read inside the record). What counts is what each
+// placement the read kept names, once the read has dropped what it drops: every
+// definition the read made lists those placements once each, and nothing else. A
+// definition that went from a list first would otherwise be freed as placed nowhere
+// while a placement still named it.
+void SettlePlacementLists(const CArchive& ar)
+{
+    std::vector<CComponentDefinition*> definitions;
+    std::vector<CComponentInstance*> placements;
+    for (const UINT i : ar.GetNotedObjects()) {
+        CObject* object = ar.GetLoadedObject(i);
+        if (auto* placement = dynamic_cast<CComponentInstance*>(object)) {
+            placements.push_back(placement);
+        } else if (auto* definition = dynamic_cast<CComponentDefinition*>(object)) {
+            definitions.push_back(definition);
+        }
+    }
+    std::unordered_map<const CComponentDefinition*, std::vector<CComponentInstance*>> naming;
+    naming.reserve(definitions.size());
+    for (CComponentInstance* placement : placements) {
+        if (const CComponentDefinition* definition = placement->GetDefinition()) {
+            naming[definition].push_back(placement);
+        }
+    }
+    const std::vector<CComponentInstance*> none;
+    for (CComponentDefinition* definition : definitions) {
+        const auto found = naming.find(definition);
+        definition->SettleInstances(found != naming.end() ? found->second : none);
+    }
+}
+
 }  // namespace
 
 void CTarnwickModel::Serialize(CArchive& ar)
@@ -295,9 +330,11 @@ void CTarnwickModel::ReadModelFile(CArchive& ar)
     // The large lists' sums, for the count once the entities are read.
     const CMeshReadSums::CReadScope readSums;
     // Attribute containers too: a failed read frees them, and a member of the model read
-    // in place must forget its own first (CLoadSession).
+    // in place must forget its own first (CLoadSession). Placements and definitions: the
+    // end of the read settles which placements each definition lists.
     ar.NoteObjectsOf({RUNTIME_CLASS(CTwFont), RUNTIME_CLASS(CMaterial), RUNTIME_CLASS(CLayer),
-                      RUNTIME_CLASS(CAttributeContainer), RUNTIME_CLASS(CComponentDefinition)});
+                      RUNTIME_CLASS(CAttributeContainer), RUNTIME_CLASS(CComponentDefinition),
+                      RUNTIME_CLASS(CComponentInstance)});
     ar.SetNameable(&MayBeNamed);
     CLoadSession session(this, ar);
     int modelVersion = 0;
@@ -321,6 +358,7 @@ void CTarnwickModel::ReadModelFile(CArchive& ar)
         DropStyleFontsOfEmptyModel();
         ReadVersionedFields(ar, fileVersion, modelVersion, session);
         AdoptOrphans(ar);
+        SettlePlacementLists(ar);
         named = MadeByNamingReferences(ar);
         namedEarlier = ar.GetNamedEarlier();
         if (ar.MayHaveLeftObjects()) {
