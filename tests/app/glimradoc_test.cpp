@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 
 #include "app/glimraapp.h"
 #include "app/glimraview.h"
@@ -482,15 +483,17 @@ TEST_F(OpenRoadTest, AFaceATextNamesFirstOutlivesTheDefinitionAPageDropsUnderIt)
 }
 
 // A text's point, a relationship's end, a text's path or a text's old anchor is the first
-// record to name an edge, a face, a definition, a placement or a section plane; a face of
-// the root stands on a material and a layer that a definition's managers list. Each file
-// opens, draws, saves in each format and opens again, and what each read kept goes once.
+// record to name what it names; a face of the root stands on a material and a layer that a
+// definition's managers list. Each file opens, draws, saves in each format and opens again,
+// and what each read kept goes once. One kind for each road: the reading tests of the
+// document take every kind down every road.
 TEST_F(OpenRoadTest, WhatARecordOnlyNamingItBringsFirstOpensDrawsSavesAndOpensAgain)
 {
     std::vector<std::pair<std::string, ModelBytes>> files;
+    std::set<namedfirsttest::Road> roads;
     for (const namedfirsttest::NamedFirst& row : namedfirsttest::kNamedFirst)
     {
-        if (row.refusedWith == 0)
+        if (row.refusedWith == 0 && roads.insert(row.road).second)
             files.emplace_back(row.name, namedfirsttest::WriteNamedFirst(row.kind, row.road).front());
     }
     files.emplace_back("root-uses-what-a-definition-lists",
