@@ -36,6 +36,7 @@
 #include "document/dib.h"
 #include "document/fontmanager.h"
 #include "document/layermanager.h"
+#include "document/layer.h"
 #include "document/material.h"
 #include "document/materialmanager.h"
 #include "document/pagelist.h"
@@ -179,6 +180,12 @@ private:
     {
         if (const auto* material = dynamic_cast<const CMaterial*>(&object)) {
             Own(material->GetTexture());
+        } else if (const auto* layer = dynamic_cast<const CLayer*>(&object)) {
+            // A layer's colour is a material of its own, read inside its record; a copy
+            // of a layer only borrows it.
+            if (layer->GetMaterial() != nullptr && layer->GetMaterial()->GetParent() == layer) {
+                Own(layer->GetMaterial());
+            }
         } else if (const auto* texture = dynamic_cast<const CTexture*>(&object)) {
             Share(texture->GetImage());
         } else if (const auto* thumbnail = dynamic_cast<const CThumbnail*>(&object)) {
