@@ -68,8 +68,8 @@ struct Version
     std::string className;
 };
 
-// The input cut into pieces: its bytes between tags, its tags, and references made anew.
-struct Piece
+// The input cut into segments: its bytes between tags, its tags, and references made anew.
+struct Segment
 {
     enum Type : std::uint8_t
     {
@@ -81,7 +81,7 @@ struct Piece
     std::uint32_t a = 0;
     std::uint32_t b = 0;
 };
-using Pieces = std::vector<Piece>;
+using Segments = std::vector<Segment>;
 
 struct Notes
 {
@@ -90,11 +90,11 @@ struct Notes
     // Every entry of the table came from a noted tag, in order, and the tags lie one after
     // another: the references can be written again with new numbers.
     bool renumberable = false;
-    // With renumberable: the input as pieces; for each tag its piece, and for a new object
-    // with a record the piece its record ends before; for each entry the tag that made it.
-    Pieces pieces;
-    std::vector<std::uint32_t> tagPiece;
-    std::vector<std::uint32_t> endPiece;
+    // With renumberable: the input as segments; for each tag its segment, and for a new object
+    // with a record the segment its record ends before; for each entry the tag that made it.
+    Segments segments;
+    std::vector<std::uint32_t> tagSegment;
+    std::vector<std::uint32_t> endSegment;
     std::vector<std::uint32_t> madeBy;  // entry -> tag index + 1; 0 when none
 };
 
@@ -226,7 +226,7 @@ inline void NoteVersionMap(const std::uint8_t* data, std::size_t size, std::size
 }
 
 // Whether the tags account for every entry of the table, in order, one after another, and
-// the input can be cut into pieces at them; if so, cuts it.
+// the input can be cut into segments at them; if so, cuts it.
 inline bool Lay(Notes& notes, std::size_t size)
 {
     std::uint32_t count = 0;
@@ -259,19 +259,19 @@ inline bool Lay(Notes& notes, std::size_t size)
     std::sort(bounds.begin(), bounds.end());
     bounds.erase(std::unique(bounds.begin(), bounds.end()), bounds.end());
     notes.madeBy.assign(static_cast<std::size_t>(count) + 1, 0);
-    notes.tagPiece.assign(notes.tags.size(), 0);
-    notes.endPiece.assign(notes.tags.size(), 0);
-    notes.pieces.clear();
+    notes.tagSegment.assign(notes.tags.size(), 0);
+    notes.endSegment.assign(notes.tags.size(), 0);
+    notes.segments.clear();
     std::size_t next = 0;  // the next tag
     for (std::size_t i = 0; i + 1 < bounds.size(); ++i) {
-        const auto piece = static_cast<std::uint32_t>(notes.pieces.size());
+        const auto segment = static_cast<std::uint32_t>(notes.segments.size());
         if (next < notes.tags.size() && notes.tags[next].position == bounds[i]) {
             const Tag& tag = notes.tags[next];
             if (bounds[i + 1] != tag.position + tag.width) {
                 return false;
             }
-            notes.tagPiece[next] = piece;
-            notes.pieces.push_back({Piece::tag, static_cast<std::uint32_t>(next), 0});
+            notes.tagSegment[next] = segment;
+            notes.segments.push_back({Segment::tag, static_cast<std::uint32_t>(next), 0});
             if (tag.MakesObject()) {
                 notes.madeBy[tag.entry] = static_cast<std::uint32_t>(next) + 1;
             }
@@ -280,7 +280,7 @@ inline bool Lay(Notes& notes, std::size_t size)
             }
             ++next;
         } else {
-            notes.pieces.push_back({Piece::raw, bounds[i], bounds[i + 1]});
+            notes.segments.push_back({Segment::raw, bounds[i], bounds[i + 1]});
         }
     }
     if (next != notes.tags.size()) {
@@ -290,7 +290,7 @@ inline bool Lay(Notes& notes, std::size_t size)
         const Tag& tag = notes.tags[t];
         if (tag.HasRecord()) {
             const auto at = std::lower_bound(bounds.begin(), bounds.end(), tag.end);
-            notes.endPiece[t] = static_cast<std::uint32_t>(at - bounds.begin());
+            notes.endSegment[t] = static_cast<std::uint32_t>(at - bounds.begin());
         }
     }
     return true;
@@ -299,7 +299,7 @@ inline bool Lay(Notes& notes, std::size_t size)
 }  // namespace detail
 
 // Reads the input as the model file target does, noting its tags (up to kMostTags; a read that
-// fails part-way gives the tags read until then), its versions and its pieces.
+// fails part-way gives the tags read until then), its versions and its segments.
 inline Notes NoteInput(const std::uint8_t* data, std::size_t size)
 {
     Notes notes;
@@ -332,11 +332,11 @@ inline Notes NoteInput(const std::uint8_t* data, std::size_t size)
     return notes;
 }
 
-// Writes the pieces: the input's bytes, and each tag with the numbers its entries now have. A
+// Writes the segments: the input's bytes, and each tag with the numbers its entries now have. A
 // new object's class is named by a new-class tag where it is first used and by its number
 // after; a reference to an entry not made before it is written as null. False when the bytes
 // come to more than maxSize.
-inline bool Write(const std::uint8_t* data, const Notes& notes, const Pieces& pieces, std::size_t maxSize,
+inline bool Write(const std::uint8_t* data, const Notes& notes, const Segments& segments, std::size_t maxSize,
                   std::vector<std::uint8_t>& out)
 {
     out.clear();
@@ -363,13 +363,13 @@ inline bool Write(const std::uint8_t* data, const Notes& notes, const Pieces& pi
             word(0);
         }
     };
-    for (const Piece& piece : pieces) {
-        if (piece.type == Piece::raw) {
-            out.insert(out.end(), data + piece.a, data + piece.b);
-        } else if (piece.type == Piece::ref) {
-            reference(piece.a);
+    for (const Segment& segment : segments) {
+        if (segment.type == Segment::raw) {
+            out.insert(out.end(), data + segment.a, data + segment.b);
+        } else if (segment.type == Segment::ref) {
+            reference(segment.a);
         } else {
-            const Tag& tag = notes.tags[piece.a];
+            const Tag& tag = notes.tags[segment.a];
             if (!tag.MakesObject()) {
                 reference(tag.entry);
             } else {
@@ -412,19 +412,19 @@ private:
 
 namespace detail {
 
-inline void Append(Pieces& out, const Pieces& in, std::size_t from, std::size_t to)
+inline void Append(Segments& out, const Segments& in, std::size_t from, std::size_t to)
 {
     if (from < to) {
         out.insert(out.end(), in.begin() + static_cast<std::ptrdiff_t>(from), in.begin() + static_cast<std::ptrdiff_t>(to));
     }
 }
 
-// The first tag piece at or after `from` that refers back to the entry; 0 when none.
+// The first tag segment at or after `from` that refers back to the entry; 0 when none.
 inline std::size_t LaterReference(const Notes& notes, std::size_t from, std::uint32_t entry)
 {
-    for (std::size_t p = from; p < notes.pieces.size(); ++p) {
-        const Piece& piece = notes.pieces[p];
-        if (piece.type == Piece::tag && notes.tags[piece.a].kind == Kind::object && notes.tags[piece.a].entry == entry) {
+    for (std::size_t p = from; p < notes.segments.size(); ++p) {
+        const Segment& segment = notes.segments[p];
+        if (segment.type == Segment::tag && notes.tags[segment.a].kind == Kind::object && notes.tags[segment.a].entry == entry) {
             return p;
         }
     }
@@ -433,24 +433,24 @@ inline std::size_t LaterReference(const Notes& notes, std::size_t from, std::uin
 
 }  // namespace detail
 
-// The pieces with the reference of tag r re-pointed to the object of tag e (which makes one):
+// The segments with the reference of tag r re-pointed to the object of tag e (which makes one):
 // false when that cannot be done (a record to move did not end).
-inline bool RePoint(const Notes& notes, std::size_t r, std::size_t e, Pieces& out)
+inline bool RePoint(const Notes& notes, std::size_t r, std::size_t e, Segments& out)
 {
     const Tag& from = notes.tags[r];
     const Tag& to = notes.tags[e];
-    const Pieces& in = notes.pieces;
+    const Segments& in = notes.segments;
     if (!to.MakesObject() || from.entry == to.entry) {
         return false;
     }
-    const std::size_t rS = notes.tagPiece[r];
-    const std::size_t eS = notes.tagPiece[e];
-    const std::size_t eE = notes.endPiece[e];
+    const std::size_t rS = notes.tagSegment[r];
+    const std::size_t eS = notes.tagSegment[e];
+    const std::size_t eE = notes.endSegment[e];
     out.clear();
     if (!from.MakesObject()) {
         if (to.entry <= from.known) {
             out = in;
-            out[rS] = {Piece::ref, to.entry, 0};
+            out[rS] = {Segment::ref, to.entry, 0};
             return true;
         }
         // Made after: its record moves here, and a reference to it takes its place.
@@ -460,19 +460,19 @@ inline bool RePoint(const Notes& notes, std::size_t r, std::size_t e, Pieces& ou
         detail::Append(out, in, 0, rS);
         detail::Append(out, in, eS, eE);
         detail::Append(out, in, rS + 1, eS);
-        out.push_back({Piece::ref, to.entry, 0});
+        out.push_back({Segment::ref, to.entry, 0});
         detail::Append(out, in, eE, in.size());
         return true;
     }
     if (!from.HasRecord()) {
         return false;
     }
-    const std::size_t rE = notes.endPiece[r];
+    const std::size_t rE = notes.endSegment[r];
     if (to.entry <= from.known) {
         // A reference back takes the record's place; the record moves to the first later
         // reference to its object, or goes.
         detail::Append(out, in, 0, rS);
-        out.push_back({Piece::ref, to.entry, 0});
+        out.push_back({Segment::ref, to.entry, 0});
         const std::size_t later = detail::LaterReference(notes, rE, from.entry);
         if (later == 0) {
             detail::Append(out, in, rE, in.size());
@@ -500,17 +500,17 @@ inline bool RePoint(const Notes& notes, std::size_t r, std::size_t e, Pieces& ou
     return true;
 }
 
-// The pieces with the record of tag x repeated: after itself, or in place of a later reference
+// The segments with the record of tag x repeated: after itself, or in place of a later reference
 // to its object when there is one and `atReference`.
-inline bool Repeat(const Notes& notes, std::size_t x, bool atReference, Pieces& out)
+inline bool Repeat(const Notes& notes, std::size_t x, bool atReference, Segments& out)
 {
     const Tag& tag = notes.tags[x];
     if (!tag.HasRecord()) {
         return false;
     }
-    const Pieces& in = notes.pieces;
-    const std::size_t xS = notes.tagPiece[x];
-    const std::size_t xE = notes.endPiece[x];
+    const Segments& in = notes.segments;
+    const std::size_t xS = notes.tagSegment[x];
+    const std::size_t xE = notes.endSegment[x];
     const std::size_t later = atReference ? detail::LaterReference(notes, xE, tag.entry) : 0;
     out.clear();
     if (later == 0) {
@@ -525,8 +525,8 @@ inline bool Repeat(const Notes& notes, std::size_t x, bool atReference, Pieces& 
     return true;
 }
 
-// The pieces without the bytes [a, b), widened so as not to split a tag.
-inline Pieces Cut(const Notes& notes, std::uint32_t a, std::uint32_t b)
+// The segments without the bytes [a, b), widened so as not to split a tag.
+inline Segments Cut(const Notes& notes, std::uint32_t a, std::uint32_t b)
 {
     for (const Tag& tag : notes.tags) {
         if (tag.position < a && a < tag.position + tag.width) {
@@ -536,21 +536,21 @@ inline Pieces Cut(const Notes& notes, std::uint32_t a, std::uint32_t b)
             b = tag.position + tag.width;
         }
     }
-    Pieces out;
-    out.reserve(notes.pieces.size());
-    for (const Piece& piece : notes.pieces) {
-        if (piece.type != Piece::raw) {
-            const Tag& tag = notes.tags[piece.a];
+    Segments out;
+    out.reserve(notes.segments.size());
+    for (const Segment& segment : notes.segments) {
+        if (segment.type != Segment::raw) {
+            const Tag& tag = notes.tags[segment.a];
             if (tag.position + tag.width <= a || tag.position >= b) {
-                out.push_back(piece);
+                out.push_back(segment);
             }
             continue;
         }
-        if (piece.a < a) {
-            out.push_back({Piece::raw, piece.a, std::min(piece.b, a)});
+        if (segment.a < a) {
+            out.push_back({Segment::raw, segment.a, std::min(segment.b, a)});
         }
-        if (piece.b > b) {
-            out.push_back({Piece::raw, std::max(piece.a, b), piece.b});
+        if (segment.b > b) {
+            out.push_back({Segment::raw, std::max(segment.a, b), segment.b});
         }
     }
     return out;
@@ -677,7 +677,7 @@ inline std::size_t MutateOnce(std::size_t kind, const Notes& notes, std::uint8_t
                               std::size_t maxSize, Random& random, Counts& counts)
 {
     const bool renumberable = notes.renumberable && !notes.tags.empty();
-    Pieces pieces;
+    Segments segments;
     std::uint64_t* counted = nullptr;
     if (kind < 35) {
         if (!renumberable) {
@@ -685,7 +685,7 @@ inline std::size_t MutateOnce(std::size_t kind, const Notes& notes, std::uint8_t
         }
         const std::size_t r = random.Below(notes.tags.size());
         const std::size_t e = TargetChosen(notes, r, random);
-        if (e < notes.tags.size() && RePoint(notes, r, e, pieces)) {
+        if (e < notes.tags.size() && RePoint(notes, r, e, segments)) {
             counted = &counts.repointed;
         }
     } else if (kind < 45) {
@@ -693,7 +693,7 @@ inline std::size_t MutateOnce(std::size_t kind, const Notes& notes, std::uint8_t
             return 0;
         }
         const std::size_t x = RecordChosen(notes, random);
-        if (x < notes.tags.size() && Repeat(notes, x, random.Below(2) == 0, pieces)) {
+        if (x < notes.tags.size() && Repeat(notes, x, random.Below(2) == 0, segments)) {
             counted = &counts.repeated;
         }
     } else if (kind < 55) {
@@ -719,7 +719,7 @@ inline std::size_t MutateOnce(std::size_t kind, const Notes& notes, std::uint8_t
             counts.cut += 1;
             return size - (b - a);
         }
-        pieces = Cut(notes, a, b);
+        segments = Cut(notes, a, b);
         counted = &counts.cut;
     } else {
         if (notes.versions.empty()) {
@@ -735,7 +735,7 @@ inline std::size_t MutateOnce(std::size_t kind, const Notes& notes, std::uint8_t
         return size;
     }
     std::vector<std::uint8_t> out;
-    if (counted == nullptr || !Write(data, notes, pieces, maxSize, out) || out.empty() ||
+    if (counted == nullptr || !Write(data, notes, segments, maxSize, out) || out.empty() ||
         (out.size() == size && std::memcmp(out.data(), data, size) == 0)) {
         return 0;
     }

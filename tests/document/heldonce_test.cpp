@@ -43,15 +43,6 @@ Bytes CorpusFile(const char* name)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-CTarnwickModel* Read(const Bytes& bytes, const ModelCheck& check)
-{
-    auto* model = new CTarnwickModel;
-    modelfiletest::ReadModel(*model, bytes);
-    EXPECT_EQ(model->GetLoadStatus(), CTarnwickModel::kLoadOk);
-    check(*model);
-    return model;
-}
-
 // The file is read, saved in each format and each save read; every model goes emptied
 // first or as it is. The side tables of parents and attributes hold no entry of a model
 // once it has gone, nor more than a new model's once it is emptied (the address and leak
@@ -66,10 +57,10 @@ void ReadSaveAndLetGo(const Bytes& bytes, const ModelCheck& check)
     }
     for (const bool emptiedFirst : {false, true}) {
         SCOPED_TRACE(emptiedFirst ? "emptied first" : "destroyed as it is");
-        CTarnwickModel* model = Read(bytes, check);
+        CTarnwickModel* model = modelfiletest::ReadChecked(bytes, check);
         for (const int format : {kSaveFormat5000, kSaveFormat4000, kSaveFormat3000}) {
             SCOPED_TRACE(format);
-            CTarnwickModel* again = Read(modelfiletest::WriteModel(*model, format), check);
+            CTarnwickModel* again = modelfiletest::ReadChecked(modelfiletest::WriteModel(*model, format), check);
             if (emptiedFirst) {
                 again->Clear();
             }

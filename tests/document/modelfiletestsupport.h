@@ -122,6 +122,18 @@ inline void ReadModel(CTarnwickModel& model, const Bytes& bytes)
     model.Serialize(ar);
 }
 
+// A new model read from the bytes, which must read whole, after the check has looked at
+// it; the caller releases it.
+template <typename Check>
+CTarnwickModel* ReadChecked(const Bytes& bytes, const Check& check)
+{
+    auto* model = new CTarnwickModel;
+    ReadModel(*model, bytes);
+    EXPECT_EQ(model->GetLoadStatus(), CTarnwickModel::kLoadOk);
+    check(*model);
+    return model;
+}
+
 // Reads the bytes into the model and answers what the read said on standard error.
 inline std::string ReadSaying(CTarnwickModel& model, const Bytes& bytes)
 {

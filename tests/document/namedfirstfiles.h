@@ -383,9 +383,9 @@ inline std::vector<ModelBytes> WriteNamedFirst(Kind kind, Road road)
     return files;
 }
 
-// A face of the root whose material and layer the naming definition's managers list,
-// the root's own managers listing neither.
-inline std::vector<ModelBytes> WriteRootUsesWhatADefinitionLists()
+// The house and its parts, as `write` changes and writes them; the model goes afterwards.
+template <typename Write>
+std::vector<ModelBytes> WriteHouseWithParts(const Write& write)
 {
     auto* model = new CTarnwickModel;
     std::vector<ModelBytes> files;
@@ -393,43 +393,45 @@ inline std::vector<ModelBytes> WriteRootUsesWhatADefinitionLists()
         const CurrentModelScope scope(model);
         const CUndoSuspender suspender;
         BuildHouseModel(*model);
-        const Parts parts = AddParts(*model);
+        files = write(*model, AddParts(*model));
+    }
+    model->Release();
+    return files;
+}
+
+// A face of the root whose material and layer the naming definition's managers list,
+// the root's own managers listing neither.
+inline std::vector<ModelBytes> WriteRootUsesWhatADefinitionLists()
+{
+    return WriteHouseWithParts([](CTarnwickModel& model, const Parts& parts) {
         CMaterial* material = parts.namer->GetMaterialManager()->FindOrCreateColorMaterial(CColor(10, 200, 30));
         CLayer* layer = parts.namer->GetLayerManager()->AddLayer(CString("Listed by a definition"));
         parts.face->SetMaterial(material);
         parts.face->SetLayer(layer);
-        files = WriteEachFormat(*model);
+        std::vector<ModelBytes> files = WriteEachFormat(model);
         // The model's own managers hold them now, so that the model built here goes whole.
         parts.namer->GetMaterialManager()->Remove(material);
-        model->GetMaterialManager()->AddMaterial(material);
+        model.GetMaterialManager()->AddMaterial(material);
         parts.namer->GetLayerManager()->Remove(layer);
-        model->GetLayerManager()->Add(layer);
-    }
-    model->Release();
-    return files;
+        model.GetLayerManager()->Add(layer);
+        return files;
+    });
 }
 
 // A face of the definition listed last whose material the root's manager lists, and the
 // naming definition's manager, written after the root's, again.
 inline std::vector<ModelBytes> WriteAMaterialTwoManagersList()
 {
-    auto* model = new CTarnwickModel;
-    std::vector<ModelBytes> files;
-    {
-        const CurrentModelScope scope(model);
-        const CUndoSuspender suspender;
-        BuildHouseModel(*model);
-        const Parts parts = AddParts(*model);
-        CMaterial* material = model->GetMaterialManager()->FindOrCreateColorMaterial(CColor(10, 30, 200));
+    return WriteHouseWithParts([](CTarnwickModel& model, const Parts& parts) {
+        CMaterial* material = model.GetMaterialManager()->FindOrCreateColorMaterial(CColor(10, 30, 200));
         parts.lateFace->SetMaterial(material);
         parts.namer->GetMaterialManager()->AddMaterial(material);
-        files = WriteEachFormat(*model);
+        std::vector<ModelBytes> files = WriteEachFormat(model);
         // The root's manager alone holds it now, so that the model built here goes whole.
         parts.namer->GetMaterialManager()->Remove(material);
-        model->GetMaterialManager()->AddMaterial(material);
-    }
-    model->Release();
-    return files;
+        model.GetMaterialManager()->AddMaterial(material);
+        return files;
+    });
 }
 
 }  // namespace namedfirsttest

@@ -74,15 +74,6 @@ void LetGo(CTarnwickModel* model, bool emptiedFirst)
     model->Release();
 }
 
-CTarnwickModel* Read(const Bytes& bytes, const ModelCheck& check)
-{
-    auto* model = new CTarnwickModel;
-    modelfiletest::ReadModel(*model, bytes);
-    EXPECT_EQ(model->GetLoadStatus(), CTarnwickModel::kLoadOk);
-    check(*model);
-    return model;
-}
-
 // The file is read, saved in each format, the save read and saved again to the same
 // bytes; every model goes emptied first or as it is. The address checker fails the test
 // where a model's end calls into a definition it freed already; the side table of parents
@@ -93,12 +84,12 @@ void ReadSaveAndLetGo(const Bytes& bytes, const ModelCheck& check)
     const std::size_t before = CEntity::GetSideTableEntries().size();
     for (const bool emptiedFirst : {false, true}) {
         SCOPED_TRACE(emptiedFirst ? "emptied first" : "destroyed as it is");
-        CTarnwickModel* model = Read(bytes, check);
+        CTarnwickModel* model = modelfiletest::ReadChecked(bytes, check);
         for (const int format : {kSaveFormat5000, kSaveFormat4000, kSaveFormat3000}) {
             SCOPED_TRACE(format);
             const std::size_t withModel = CEntity::GetSideTableEntries().size();
             const Bytes saved = modelfiletest::WithoutStamp(modelfiletest::WriteModel(*model, format), format);
-            CTarnwickModel* again = Read(saved, check);
+            CTarnwickModel* again = modelfiletest::ReadChecked(saved, check);
             const Bytes resaved = modelfiletest::WithoutStamp(modelfiletest::WriteModel(*again, format), format);
             EXPECT_EQ(modelfiletest::FirstDifference(saved, resaved), -1);
             LetGo(again, emptiedFirst);

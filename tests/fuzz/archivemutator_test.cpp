@@ -17,7 +17,7 @@ namespace {
 
 using archivemutator::Kind;
 using archivemutator::Notes;
-using archivemutator::Pieces;
+using archivemutator::Segments;
 using Bytes = std::vector<std::uint8_t>;
 
 class ArchiveMutator : public testing::Test
@@ -64,10 +64,10 @@ protected:
         return false;
     }
 
-    Bytes Written(const Pieces& pieces) const
+    Bytes Written(const Segments& segments) const
     {
         Bytes out;
-        EXPECT_TRUE(archivemutator::Write(m_house.data(), m_notes, pieces, 1 << 20, out));
+        EXPECT_TRUE(archivemutator::Write(m_house.data(), m_notes, segments, 1 << 20, out));
         return out;
     }
 
@@ -75,11 +75,11 @@ protected:
     Notes m_notes;
 };
 
-TEST_F(ArchiveMutator, TheHouseReadThroughTheObserverIsNotedWholeAndItsPiecesWriteItAgain)
+TEST_F(ArchiveMutator, TheHouseReadThroughTheObserverIsNotedWholeAndItsSegmentsWriteItAgain)
 {
     EXPECT_GT(m_notes.tags.size(), 100u);
     EXPECT_FALSE(m_notes.versions.empty());
-    EXPECT_EQ(Written(m_notes.pieces), Bytes(m_house.begin(), m_house.end()));
+    EXPECT_EQ(Written(m_notes.segments), Bytes(m_house.begin(), m_house.end()));
 }
 
 TEST_F(ArchiveMutator, AReferenceRePointedToAnEarlierObjectReadsThatObjectThere)
@@ -87,9 +87,9 @@ TEST_F(ArchiveMutator, AReferenceRePointedToAnEarlierObjectReadsThatObjectThere)
     std::size_t r = 0;
     std::size_t e = 0;
     ASSERT_TRUE(FindPair(false, r, e));
-    Pieces pieces;
-    ASSERT_TRUE(archivemutator::RePoint(m_notes, r, e, pieces));
-    const Bytes mutated = Written(pieces);
+    Segments segments;
+    ASSERT_TRUE(archivemutator::RePoint(m_notes, r, e, segments));
+    const Bytes mutated = Written(segments);
     const Notes read = archivemutator::NoteInput(mutated.data(), mutated.size());
     const auto* there = TagAt(read, m_notes.tags[r].position);
     ASSERT_NE(there, nullptr);
@@ -103,9 +103,9 @@ TEST_F(ArchiveMutator, AReferenceRePointedToALaterObjectReadsThatObjectsRecordTh
     std::size_t r = 0;
     std::size_t e = 0;
     ASSERT_TRUE(FindPair(true, r, e));
-    Pieces pieces;
-    ASSERT_TRUE(archivemutator::RePoint(m_notes, r, e, pieces));
-    const Bytes mutated = Written(pieces);
+    Segments segments;
+    ASSERT_TRUE(archivemutator::RePoint(m_notes, r, e, segments));
+    const Bytes mutated = Written(segments);
     const Notes read = archivemutator::NoteInput(mutated.data(), mutated.size());
     const auto* there = TagAt(read, m_notes.tags[r].position);
     ASSERT_NE(there, nullptr);
@@ -131,9 +131,9 @@ TEST_F(ArchiveMutator, ARepeatedRecordThatAReferenceFollowsIsReadTwice)
         ++x;
     }
     ASSERT_LT(x, m_notes.tags.size());
-    Pieces pieces;
-    ASSERT_TRUE(archivemutator::Repeat(m_notes, x, false, pieces));
-    const Bytes mutated = Written(pieces);
+    Segments segments;
+    ASSERT_TRUE(archivemutator::Repeat(m_notes, x, false, segments));
+    const Bytes mutated = Written(segments);
     EXPECT_GT(mutated.size(), m_house.size());
     const auto& tag = m_notes.tags[x];
     const Notes read = archivemutator::NoteInput(mutated.data(), mutated.size());
@@ -144,31 +144,31 @@ TEST_F(ArchiveMutator, ARepeatedRecordThatAReferenceFollowsIsReadTwice)
 }
 
 // What a check of mutated inputs saw: mutations made, and those whose file the model
-// reader read whole along the pieces, every tag where a piece put it.
+// reader read whole along the segments, every tag where a segment put it.
 struct Checked
 {
     int mutations = 0;
     int readAlong = 0;
 };
 
-// Where each tag or reference piece starts in the written file, as the writer lays it out:
+// Where each tag or reference segment starts in the written file, as the writer lays it out:
 // a reference takes two bytes (these files hold fewer than 0x7FFF objects), a new object's
-// tag two, or its class's name with it where the class is first used. Raw pieces: none.
-std::vector<std::size_t> PieceStarts(const Notes& notes, const Pieces& pieces)
+// tag two, or its class's name with it where the class is first used. Raw segments: none.
+std::vector<std::size_t> SegmentStarts(const Notes& notes, const Segments& segments)
 {
-    std::vector<std::size_t> starts(pieces.size(), SIZE_MAX);
+    std::vector<std::size_t> starts(segments.size(), SIZE_MAX);
     std::vector<bool> classNamed(notes.madeBy.size(), false);
     std::size_t at = 0;
-    for (std::size_t p = 0; p < pieces.size(); ++p) {
-        const auto& piece = pieces[p];
-        if (piece.type == archivemutator::Piece::raw) {
-            at += piece.b - piece.a;
+    for (std::size_t p = 0; p < segments.size(); ++p) {
+        const auto& segment = segments[p];
+        if (segment.type == archivemutator::Segment::raw) {
+            at += segment.b - segment.a;
             continue;
         }
         starts[p] = at;
         at += 2;
-        if (piece.type == archivemutator::Piece::tag && notes.tags[piece.a].MakesObject()) {
-            const std::uint32_t classEntry = notes.tags[piece.a].classEntry;
+        if (segment.type == archivemutator::Segment::tag && notes.tags[segment.a].MakesObject()) {
+            const std::uint32_t classEntry = notes.tags[segment.a].classEntry;
             if (!classNamed[classEntry]) {
                 classNamed[classEntry] = true;
                 at += notes.tags[notes.madeBy[classEntry] - 1].width - 2;
@@ -178,17 +178,17 @@ std::vector<std::size_t> PieceStarts(const Notes& notes, const Pieces& pieces)
     return starts;
 }
 
-// Reads the mutated bytes the pieces give through the model reader, and checks each tag it
-// reads where a piece put one against what that piece came from: a new object's tag makes
+// Reads the mutated bytes the segments give through the model reader, and checks each tag it
+// reads where a segment put one against what that segment came from: a new object's tag makes
 // an object of the class the input's tag made, and a reference names an object made from
 // the record it named in the input (or a copy of it, when the record was repeated), or
 // reads null when that record is no longer made before it. A file whose records now read
 // otherwise (a repeated item of a counted list, say) is checked until its read leaves the
-// pieces: its numbers are the reader's, not the mutator's.
-void CheckMutation(const ModelBytes& input, const Notes& notes, const Pieces& pieces, Checked& checked)
+// segments: its numbers are the reader's, not the mutator's.
+void CheckMutation(const ModelBytes& input, const Notes& notes, const Segments& segments, Checked& checked)
 {
     Bytes mutated;
-    ASSERT_TRUE(archivemutator::Write(input.data(), notes, pieces, 1 << 20, mutated));
+    ASSERT_TRUE(archivemutator::Write(input.data(), notes, segments, 1 << 20, mutated));
     bool whole = true;
     {
         CBaseDoc document;
@@ -200,28 +200,28 @@ void CheckMutation(const ModelBytes& input, const Notes& notes, const Pieces& pi
         }
     }
     const Notes read = archivemutator::NoteInput(mutated.data(), mutated.size());
-    const std::vector<std::size_t> starts = PieceStarts(notes, pieces);
+    const std::vector<std::size_t> starts = SegmentStarts(notes, segments);
     std::vector<std::size_t> origin;  // the read's entry -> the input's tag that made it, + 1
     std::size_t p = 0;
     bool along = true;
     for (const auto& tag : read.tags) {
-        while (p < pieces.size() && (starts[p] == SIZE_MAX || starts[p] < tag.position)) {
-            along = along && starts[p] == SIZE_MAX;  // a tag piece the read went past
+        while (p < segments.size() && (starts[p] == SIZE_MAX || starts[p] < tag.position)) {
+            along = along && starts[p] == SIZE_MAX;  // a tag segment the read went past
             ++p;
         }
-        if (!along || p == pieces.size() || starts[p] != tag.position) {
+        if (!along || p == segments.size() || starts[p] != tag.position) {
             along = false;
             break;
         }
-        const auto& piece = pieces[p++];
+        const auto& segment = segments[p++];
         origin.resize(std::max<std::size_t>(origin.size(), tag.entry + 1), 0);
-        std::uint32_t named = piece.a;  // the input's entry the piece names
-        if (piece.type == archivemutator::Piece::tag) {
-            const auto& was = notes.tags[piece.a];
+        std::uint32_t named = segment.a;  // the input's entry the segment names
+        if (segment.type == archivemutator::Segment::tag) {
+            const auto& was = notes.tags[segment.a];
             if (was.MakesObject()) {
                 ASSERT_TRUE(tag.MakesObject()) << "at " << tag.position;
                 ASSERT_EQ(tag.runtimeClass, was.runtimeClass) << "at " << tag.position;
-                origin[tag.entry] = piece.a + 1;
+                origin[tag.entry] = segment.a + 1;
                 continue;
             }
             named = was.kind == Kind::null ? 0 : was.entry;
@@ -238,7 +238,7 @@ void CheckMutation(const ModelBytes& input, const Notes& notes, const Pieces& pi
         // The record, and with it the class: each new object's tag was checked for it.
         EXPECT_EQ(origin[tag.entry], madeBy) << "at " << tag.position << ": another record than it named";
     }
-    for (; along && p < pieces.size(); ++p) {
+    for (; along && p < segments.size(); ++p) {
         along = starts[p] == SIZE_MAX;
     }
     checked.mutations += 1;
@@ -273,13 +273,13 @@ TEST_F(ArchiveMutator, EveryOtherReferenceOfAMutatedFileStillNamesTheRecordItNam
             SCOPED_TRACE(i);
             const std::size_t r = random.Below(notes.tags.size());
             const std::size_t e = archivemutator::detail::TargetChosen(notes, r, random);
-            Pieces pieces;
-            if (e < notes.tags.size() && archivemutator::RePoint(notes, r, e, pieces)) {
-                CheckMutation(input, notes, pieces, checked);
+            Segments segments;
+            if (e < notes.tags.size() && archivemutator::RePoint(notes, r, e, segments)) {
+                CheckMutation(input, notes, segments, checked);
             }
             const std::size_t x = archivemutator::detail::RecordChosen(notes, random);
-            if (x < notes.tags.size() && archivemutator::Repeat(notes, x, i % 2 == 0, pieces)) {
-                CheckMutation(input, notes, pieces, checked);
+            if (x < notes.tags.size() && archivemutator::Repeat(notes, x, i % 2 == 0, segments)) {
+                CheckMutation(input, notes, segments, checked);
             }
         }
     }
