@@ -15,7 +15,15 @@ CUnitVector3d::CUnitVector3d(const CPoint3d& from, const CPoint3d& to) : CUnitVe
 
 bool CUnitVector3d::Normalize()
 {
-    const double squared = x * x + y * y + z * z;
+    double squared = x * x + y * y + z * z;
+    if (std::isinf(squared)) {
+        // A direction towards a point far out keeps its sense instead of overflowing.
+        const double scale = CVector3d::GetOverflowScale(x, y, z);
+        x /= scale;
+        y /= scale;
+        z /= scale;
+        squared = x * x + y * y + z * z;
+    }
     if (!(squared > kZeroLengthSquared)) {
         x = y = z = 0.0;
         return false;

@@ -1,5 +1,6 @@
 #include "foundation/vector3d.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "foundation/point3d.h"
@@ -12,7 +13,24 @@ CVector3d::CVector3d(const CUnitVector3d& u) : x(u.x), y(u.y), z(u.z) {}
 double CVector3d::GetLength() const
 {
     const double squared = GetLengthSquared();
+    if (std::isinf(squared)) {
+        // A point far out (a file may place one anywhere a double reaches) is measured
+        // scaled down, or it would be as long as any other and point nowhere.
+        const double scale = GetOverflowScale(x, y, z);
+        if (scale != 1.0) {
+            return scale * CVector3d(x / scale, y / scale, z / scale).GetLength();
+        }
+    }
     return squared <= kZeroLengthSquared ? 0.0 : std::sqrt(squared);
+}
+
+double CVector3d::GetOverflowScale(double xValue, double yValue, double zValue)
+{
+    if (!std::isinf(xValue * xValue + yValue * yValue + zValue * zValue) || !std::isfinite(xValue) ||
+        !std::isfinite(yValue) || !std::isfinite(zValue)) {
+        return 1.0;
+    }
+    return std::max({std::fabs(xValue), std::fabs(yValue), std::fabs(zValue)});
 }
 
 bool CVector3d::Normalize(double& length)
@@ -28,7 +46,12 @@ bool CVector3d::Normalize(double& length)
 
 bool CVector3d::Normalize()
 {
-    const double squared = GetLengthSquared();
+    double squared = GetLengthSquared();
+    if (std::isinf(squared)) {
+        const double scale = GetOverflowScale(x, y, z);
+        *this = CVector3d(x / scale, y / scale, z / scale);
+        squared = GetLengthSquared();
+    }
     if (!(squared > kZeroLengthSquared)) {
         *this = CVector3d();
         return false;

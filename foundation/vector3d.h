@@ -20,8 +20,12 @@ struct CVector3d
     CVector3d(const CUnitVector3d& u);  // NOLINT: implicit on purpose
 
     [[nodiscard]] double GetLengthSquared() const { return x * x + y * y + z * z; }
-    // 0 when the squared length is at or below 1e-20.
+    // 0 when the squared length is at or below 1e-20. A vector whose squared length
+    // overflows, though each component is finite, still has its length.
     [[nodiscard]] double GetLength() const;
+    // 1, or the largest magnitude of three finite components whose squared length
+    // overflows: divided by it, their squares sum as they should.
+    [[nodiscard]] static double GetOverflowScale(double xValue, double yValue, double zValue);
 
     // Scales to unit length and reports the former length. Shorter than 1e-10: the
     // vector becomes (0, 0, 0) and the result is false.

@@ -100,7 +100,10 @@ int CArcCurve::GetEdgeDirection(const CEdge* edge) const
     const double a = m_arc.GetAngleOfPoint(edge->GetStartVertex()->GetPosition());
     const double b = m_arc.GetAngleOfPoint(edge->GetEndVertex()->GetPosition());
     if (std::fabs(a - b) <= kPi) {
-        return b <= a ? kCurveDirectionReversed : kCurveDirectionForward;
+        // An edge whose ends lie at one angle (a radial edge, or one out where the angles
+        // round alike) runs the way it is stored, in every frame the arc may take: taken
+        // as reversed, the next read's frame could turn the chain's start round.
+        return b < a ? kCurveDirectionReversed : kCurveDirectionForward;
     }
     // The edge crosses angle 0.
     return b >= a ? kCurveDirectionReversed : kCurveDirectionForward;

@@ -153,6 +153,16 @@ TEST(ArcCurve, EdgeDirectionFollowsTheAnglesAndAHalfTurnIsForwardOnlyUpwards)
     // Across angle 0 the larger angle comes first.
     EXPECT_EQ(curve.GetEdgeDirection(topology.Edge(south, east)), kCurveDirectionForward);
     EXPECT_EQ(curve.GetEdgeDirection(topology.Edge(east, south)), kCurveDirectionReversed);
+    // Ends at one angle (a file's vertex far out along the radius) run as stored, whichever
+    // way the arc's axes turn: a read refits them towards the chain's start.
+    CVertex* farEast = topology.Vertex(7e304, 1e-3);
+    for (const CVector3d& xAxis : {CVector3d(1, 0, 0), CVector3d(0, 1, 0)}) {
+        CArc3d arc = UnitCircle();
+        arc.xAxis = xAxis;
+        arc.yAxis = CVector3d(0, 0, 1).CrossProduct(xAxis);
+        curve.SetArc(arc);
+        EXPECT_EQ(curve.GetEdgeDirection(topology.Edge(east, farEast)), kCurveDirectionForward) << xAxis.y;
+    }
 }
 
 TEST(ArcCurve, APointJustBeyondAnEndAngleIsStillOnTheArc)
