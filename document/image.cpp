@@ -122,7 +122,11 @@ void CImage::OnTransformChanged()
     const CVector3d x = ToVector(transform.GetXAxis());
     const CVector3d y = ToVector(transform.GetYAxis());
     CVector3d z = transform.IsMirrored() ? y.CrossProduct(x) : x.CrossProduct(y);
-    z.Normalize();
+    if (!z.Normalize()) {
+        // A picture scaled to nothing (a file may store a zero scale) keeps the normal it
+        // had; made anew from its axes it would lose it at the next read.
+        z = ToVector(transform.GetZAxis());
+    }
     const CTransformation axes(x, y, z, transform.GetOrigin());
     SetTransformField(axes * CTransformation::Scaling(xScale, yScale, 1.0));
     CComponentInstance::OnTransformChanged();

@@ -254,8 +254,10 @@ void CTransformation::SetFromStoredNumbers(const double numbers[kStoredNumberCou
     m_orthonormal = IsOrthonormal();
     // A rotation whose straightening would move its last bits only (one the program made, or
     // straightened at an earlier read) stays as stored: straightened again it would take
-    // other last bits at each read, and every save would differ from the one before.
-    if (!m_orthonormal || m_identity || IsIdentityMatrix() || !IsStraightWithinRounding()) {
+    // other last bits at each read, and every save would differ from the one before. So
+    // does a matrix a last bit off the identity's (a picture's placement scaled by a hair):
+    // straightened at the second read only, it would shrink the picture then.
+    if (!m_orthonormal || m_identity || !IsStraightWithinRounding()) {
         OrthonormalizeIfRotation();
     }
 }

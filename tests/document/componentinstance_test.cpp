@@ -152,6 +152,20 @@ TEST_F(ComponentInstanceTest, AnImageComesBackWithARightAngledZAxisOfScaleOneAnd
         EXPECT_TRUE(t.GetOrigin() == CPoint3d(7, 8, 9));
         Dispose(image);
     }
+    // A picture scaled to nothing keeps its normal, so that what a read made reads back
+    // as it was: made anew from its axes it once lost the normal at the second read.
+    CTransformation placed(CVector3d(), CVector3d(), CVector3d(0, 0, 1), CPoint3d(1, 2, 3));
+    for (int read = 0; read < 2; ++read) {
+        RecordBuilder b;
+        b.NewObject("CImage");
+        b.ElementPart().Null().Transform(placed).String("").Int(kSentinel);
+        auto* image = ReadOne<CImage>(b.Get(), {});
+        ASSERT_NE(image, nullptr);
+        const CUnitVector3d z = image->GetTransform().GetZAxis();
+        EXPECT_EQ(CVector3d(z.x, z.y, z.z), CVector3d(0, 0, 1)) << read;
+        placed = image->GetTransform();
+        Dispose(image);
+    }
 }
 
 TEST_F(ComponentInstanceTest, AnImageReadWithAMaterialDropsItAndGivesBackTheUse)

@@ -159,6 +159,13 @@ TEST(GeometryArchive, ARotationReadAndWrittenAgainWritesTheSameNumbers)
     CTransformation again;
     Load(written, [&](CArchive& ar) { ar >> again; });
     EXPECT_EQ(Store([&](CArchive& ar) { ar << again; }), written);
+    // A picture's placement scaled by a hair off the identity, as a read makes it from a
+    // stored scale, keeps that scale at the next read.
+    const double hair = 1.0000000000002842;
+    const Bytes scaled = DoublesToBytes({hair, 0, 0, 0, hair, 0, 0, 0, 1, 4.0000000000011369, 0, 0, 1});
+    CTransformation placed;
+    Load(scaled, [&](CArchive& ar) { ar >> placed; });
+    EXPECT_EQ(Store([&](CArchive& ar) { ar << placed; }), scaled);
 }
 
 TEST(GeometryArchive, WrongDirectionAndShortDataRaiseArchiveExceptions)
