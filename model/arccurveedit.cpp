@@ -24,10 +24,12 @@ void CArcCurve::Update(bool keepSeamless, bool throughStart)
     // A read refits an arc whose record does not name its last edge. The refit of the
     // numbers a save wrote may land a last bit away from them, and the refit of those a
     // last bit back: every save of the model would differ from the one before. A refit
-    // that moves the arc by rounding only keeps the arc as it stands.
+    // that moves the arc by rounding only keeps the arc as it stands. So does one whose
+    // numbers overflow (a radius out near the largest double): saved, a number that is not
+    // finite would make the file one that no read takes.
     const CArc3d before = m_arc;
     RefitArc(keepSeamless, throughStart);
-    if (m_arc.DiffersByRoundingOnly(before)) {
+    if (!m_arc.IsValid() || m_arc.DiffersByRoundingOnly(before)) {
         m_arc = before;
     }
 }

@@ -127,6 +127,22 @@ TEST(ArcCurve, AClosedChainWithAPlainSeamBecomesSeamlessAndKeepsItsLength)
     EXPECT_NEAR(curve->GetLength(), kTwoPi, 1e-9);
 }
 
+// A file may give an arc a radius out near the largest double: its refit overflowed to
+// numbers that are not finite, and the save that wrote them could not be read again.
+TEST(ArcCurve, ARefitWhoseNumbersOverflowKeepsTheArcItHad)
+{
+    Topology topology;
+    std::vector<CVertex*> vertices;
+    CArcCurve* curve = MakeArcCurve(topology, 8, vertices);
+    CArc3d huge = UnitCircle();
+    huge.xAxis = CVector3d(1, 0, 2.87e204);
+    huge.radius = 2.87e204;
+    curve->SetArc(huge);
+    curve->Update(true, false);
+    EXPECT_TRUE(curve->GetArc().IsValid());
+    EXPECT_EQ(curve->GetArc().radius, 2.87e204);
+}
+
 TEST(ArcCurve, AnOpenChainEndsItsArcAtItsLastVertex)
 {
     Topology topology;
