@@ -721,6 +721,10 @@ void CTarnwickModel::DropStyleFontsOfEmptyModel()
     }
     CEntity* fonts[] = {m_dimensionStyle != nullptr ? m_dimensionStyle->PeekFont() : nullptr,
                         m_textStyle != nullptr ? m_textStyle->PeekFont() : nullptr};
+    // A file may give both styles one font: it goes once.
+    if (fonts[1] == fonts[0]) {
+        fonts[1] = nullptr;
+    }
     if (m_dimensionStyle != nullptr) {
         m_dimensionStyle->SetFont(nullptr, false);
     }

@@ -28,6 +28,7 @@
 #include "document/componentdefinition.h"
 #include "document/definitionlist.h"
 #include "foundation/slaballocator.h"
+#include "foundation/versioninfo.h"
 #include "model/backreferencemap.h"
 #include "model/edge.h"
 #include "model/edgeuse.h"
@@ -36,6 +37,7 @@
 #include "model/vertex.h"
 #include "model/undomanager.h"
 #include "model/undooperation.h"
+#include "samplegen/modelfiles.h"
 #include "tests/document/documenttestsupport.h"
 
 using documenttest::CProbeElement;
@@ -195,6 +197,31 @@ TEST_F(TarnwickModelTest, ClearEmptiesTheModelAndItsHistory)
     EXPECT_EQ(model->GetUndoManager()->GetDBListenerCount(), 3);
     // Numbering started again: the default layer made anew is the first entity.
     EXPECT_EQ(model->GetLayerManager()->GetDefaultLayer()->GetId(), 1);
+    model->Release();
+}
+
+// A file may give the text style and the dimension style one font. The emptied model
+// keeps it for both, and the next read, which drops the styles' fonts of an empty model,
+// once erased it a second time.
+TEST_F(TarnwickModelTest, AFontBothStylesHoldGoesOnceWhenTheNextFileIsReadIntoTheEmptiedModel)
+{
+    ModelBytes shared;
+    {
+        CTarnwickModel* model = new CTarnwickModel;
+        model->MakeCurrent();
+        model->GetDimensionStyle()->SetFont(model->GetTextStyle()->GetFont(), false);
+        shared = WriteModelBytes(*model, kSaveFormat5000);
+        model->Release();
+    }
+    CTarnwickModel* model = new CTarnwickModel;
+    model->MakeCurrent();
+    ReadModelBytes(shared, *model);
+    ASSERT_EQ(model->GetLoadStatus(), CTarnwickModel::kLoadOk);
+    ASSERT_EQ(model->GetDimensionStyle()->PeekFont(), model->GetTextStyle()->PeekFont());
+    model->Clear();
+    ReadModelBytes(shared, *model);
+    EXPECT_EQ(model->GetLoadStatus(), CTarnwickModel::kLoadOk);
+    EXPECT_EQ(model->GetDimensionStyle()->PeekFont(), model->GetTextStyle()->PeekFont());
     model->Release();
 }
 
