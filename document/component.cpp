@@ -1086,7 +1086,11 @@ void CComponent::ReadEntities(CArchive& ar, ReadTally& tally)
     const std::uint64_t foreignBefore = CEdgeUse::GetForeignEdgeCount();
     std::uint64_t leftOut = 0;
     CTwiceListed twice(*this, g_edgesTakenIn);
+    // An edge a naming record read first (a text's point) counts as listed here although
+    // it was not read here, and would balance an edge read here that no list takes.
+    bool listsEdgeReadBefore = false;
     for (std::int32_t i = 0; i < count; ++i) {
+        const UINT known = ar.GetMapCount();
         CDrawingElement* element = ReadDrawingElement(ar);
         // No writer lists an empty entry or an element twice: the entry stood for another
         // element, which the file has lost, so it is told. A component never holds itself;
@@ -1102,6 +1106,7 @@ void CComponent::ReadEntities(CArchive& ar, ReadTally& tally)
         const int type = element->GetTypeId();
         if (type == kTypeEdge) {
             ++g_edgesListed;
+            listsEdgeReadBefore = listsEdgeReadBefore || (ar.GetMapCount() == known && ar.HasMadeFromNames());
         }
         if (sums != nullptr) {
             sums->Listed(type, m_entities.size() - 1);
@@ -1115,7 +1120,7 @@ void CComponent::ReadEntities(CArchive& ar, ReadTally& tally)
     // went into a list, no face took an edge another element holds and the list named
     // nothing held elsewhere, none of its faces' edges can be missing or foreign, and the
     // faces need not be walked.
-    if (CEdge::GetReadCount() - edgesReadBefore != g_edgesListed - edgesListedBefore ||
+    if (CEdge::GetReadCount() - edgesReadBefore != g_edgesListed - edgesListedBefore || listsEdgeReadBefore ||
         CEdgeUse::GetForeignEdgeCount() != foreignBefore || !twice.IsEmpty()) {
         CMeshReadSums::NoteListsChanged();
         leftOut += SettleFaceEdges(ar, twice, tally);
@@ -1207,6 +1212,11 @@ void CComponent::ReadActiveSectionPlane(CArchive& ar)
         AfxThrowArchiveException(CArchiveException::badClass, ar.m_strFileName);
     }
     m_activeSectionPlane = static_cast<CDrawingElement*>(plane);
+}
+
+void CComponent::CheckNestingAfterRead(CArchive& ar) const
+{
+    CheckComponentNesting(this, NestedComponentsOf(this), ar);
 }
 
 void CComponent::FinishRead(CArchive& ar, const ReadTally& tally)

@@ -60,6 +60,10 @@ public:
     // Components nest (through instances of definitions) at most this deep; a file
     // that nests deeper, or in a cycle, is refused.
     static constexpr int kMaxNestingDepth = 256;
+    // Refuses (an archive exception) a model read whole whose components, from this one
+    // down, contain themselves or nest too deep: a record read again, or a list settled once
+    // the read is done, may place a component inside itself after its own record was checked.
+    void CheckNestingAfterRead(CArchive& ar) const;
 
     // Empty, with a new relationship map, definition list, material manager and layer
     // manager (which makes its default layer); no model.

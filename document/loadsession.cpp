@@ -121,7 +121,7 @@ bool LetGoOfEarlierMembers(CObject* object, const std::vector<CObject*>& made)
     return letGo;
 }
 
-// What a dropped reference made was joined, as it was read, to what was read before it:
+// What the read drops was joined, as it was read, to what was read before it:
 // a placement to its definition's list, an edge to its vertices' lists and to the curves
 // waiting to be joined up, an edge use to its edge's ring, and the members above. None
 // of that may still lead to it once it is freed. True when attributes or containers were
@@ -156,27 +156,18 @@ bool LetGoOfWhatWasJoined(const std::vector<CObject*>& made)
 
 }  // namespace
 
-void CLoadSession::DropMadeAfter(CArchive& ar, UINT known)
+void CLoadSession::DropObjects(CArchive& ar, std::vector<CObject*> dropped)
 {
-    std::vector<CObject*> made;
-    for (UINT i = known + 1; i <= ar.GetMapCount(); ++i) {
-        if (CObject* object = ar.GetLoadedObject(i)) {
-            made.push_back(object);
-        }
-    }
-    SortUnique(made);
-    if (LetGoOfWhatWasJoined(made)) {
+    SortUnique(dropped);
+    if (LetGoOfWhatWasJoined(dropped)) {
         ar.NoteObjectsMayBeLeft();
     }
-    for (CObject* object : made) {
+    for (CObject* object : dropped) {
         ar.DeleteWhenClosed(object);
     }
 }
 
-CLoadSession::CLoadSession(CTarnwickModel* model, CArchive& ar) : m_model(model), m_ar(ar)
-{
-    m_ar.SetMadeDropper(&CLoadSession::DropMadeAfter);
-}
+CLoadSession::CLoadSession(CTarnwickModel* model, CArchive& ar) : m_model(model), m_ar(ar) {}
 
 CLoadSession::~CLoadSession()
 {

@@ -11,8 +11,8 @@
 // (CQuitRequest::LeaveWorkAtQuit), leaves the model as far as it was read, abandoned
 // (CTarnwickModel::AbandonAtExit): taking a large model apart takes seconds.
 //
-// Objects a record drops while reading go to CArchive::DeleteWhenClosed and are not
-// the session's; their table entries read as null here. Helper objects that a record
+// Objects the read drops go to CArchive::DeleteWhenClosed and are not the session's;
+// their table entries read as null here. Helper objects that a record
 // makes outside the table (a component definition's default layer or a colour
 // material it made) are found through the components the read made; other helpers
 // are handed over with AddHelper.
@@ -61,11 +61,10 @@ public:
     // behind, only the shared state is reset and the model abandoned as it stands.
     void Discard() noexcept;
 
-    // For a record that drops an object one of its references made (`known`: the
-    // archive's count before that reference was read): everything the reference made lets
-    // go of what was read before it and goes to the archive, which deletes it when it
-    // closes; a later reference to any of it reads as null.
-    static void DropMadeAfter(CArchive& ar, UINT known);
+    // For objects the read made that nothing holds once it is done: each lets go of what
+    // was read with it and goes to the archive, which deletes it when it closes; the
+    // table then reads null for it.
+    static void DropObjects(CArchive& ar, std::vector<CObject*> dropped);
 
     // What Discard would delete: the distinct objects of the archive's table (but the
     // installed class-version map), the helpers, and what the components among them

@@ -31,6 +31,7 @@
 #include "document/modelpages.h"
 #include "document/optionsmanager.h"
 #include "document/pagelist.h"
+#include "document/readleftovers.h"
 #include "document/renderingoptions.h"
 #include "document/shadowinfo.h"
 #include "document/tarniscs.h"
@@ -239,23 +240,46 @@ bool MayBeKeptForAName(const CObject* object)
 // Every object of those kinds that a naming reference made (with what it made nested),
 // each once, in the order read. Found while the attributes a read left are still there:
 // the walk that keeps them comes after the attributes and the curves are settled, and
-// looks only at these.
+// looks only at these. A curve only when the reference names it: one made for an edge it
+// names is the edge's, and goes when the curves are joined up if no edge takes it.
 std::vector<CObject*> MadeByNamingReferences(const CArchive& ar)
 {
     std::vector<CArchive::NamedRange> ranges = ar.GetNamedObjects();
+    std::vector<UINT> namedFirst;
+    namedFirst.reserve(ranges.size());
+    for (const CArchive::NamedRange& range : ranges) {
+        namedFirst.push_back(range.first);
+    }
+    std::sort(namedFirst.begin(), namedFirst.end());
     std::sort(ranges.begin(), ranges.end(),
               [](const CArchive::NamedRange& a, const CArchive::NamedRange& b) { return a.first < b.first; });
     std::vector<CObject*> made;
     UINT next = 0;
     for (const CArchive::NamedRange& range : ranges) {
         for (UINT i = std::max(range.first, next); i <= range.last; ++i) {
-            if (CObject* object = ar.GetLoadedObject(i); object != nullptr && MayBeKeptForAName(object)) {
+            CObject* object = ar.GetLoadedObject(i);
+            if (object == nullptr || !MayBeKeptForAName(object)) {
+                continue;
+            }
+            if (dynamic_cast<const CCurve*>(object) == nullptr ||
+                std::binary_search(namedFirst.begin(), namedFirst.end(), i)) {
                 made.push_back(object);
             }
         }
         next = std::max(next, range.last + 1);
     }
     return made;
+}
+
+// A page's lists keep every entry until the read is done, when what an entry names either
+// belongs somewhere or is left out.
+void SettlePages(const CArchive& ar)
+{
+    for (const UINT i : ar.GetNotedObjects()) {
+        if (auto* page = dynamic_cast<CViewPage*>(ar.GetLoadedObject(i))) {
+            page->SettleAfterRead();
+        }
+    }
 }
 
 // A placement joins the list of the definition it names as its record is read, but a
@@ -334,7 +358,7 @@ void CTarnwickModel::ReadModelFile(CArchive& ar)
     // end of the read settles which placements each definition lists.
     ar.NoteObjectsOf({RUNTIME_CLASS(CTwFont), RUNTIME_CLASS(CMaterial), RUNTIME_CLASS(CLayer),
                       RUNTIME_CLASS(CAttributeContainer), RUNTIME_CLASS(CComponentDefinition),
-                      RUNTIME_CLASS(CComponentInstance)});
+                      RUNTIME_CLASS(CComponentInstance), RUNTIME_CLASS(CViewPage)});
     ar.SetNameable(&MayBeNamed);
     CLoadSession session(this, ar);
     int modelVersion = 0;
@@ -357,8 +381,12 @@ void CTarnwickModel::ReadModelFile(CArchive& ar)
         EmptyBeforeReading();
         DropStyleFontsOfEmptyModel();
         ReadVersionedFields(ar, fileVersion, modelVersion, session);
+        // Who holds what is known only now that every record is read.
+        SettlePages(ar);
+        (void)CReadLeftovers(ar, m_looseVertices).Drop();
         AdoptOrphans(ar);
         SettlePlacementLists(ar);
+        m_rootComponent->CheckNestingAfterRead(ar);
         named = MadeByNamingReferences(ar);
         namedEarlier = ar.GetNamedEarlier();
         if (ar.MayHaveLeftObjects()) {

@@ -133,6 +133,11 @@ public:
     void OnEntityErased(CEntity* entity) override;
     void OnModelCleared(CTarnwickModel* model) override;
 
+    // Once a read is done: leaves out the hidden elements that belong to no component, the
+    // layers no layer manager lists and the section planes of no component, which a page
+    // can neither show nor hide. A page read as version 4 keeps its one entry, null then.
+    void SettleAfterRead();
+
 private:
     void Read(CArchive& ar);
     void ReadSettings(CArchive& ar, int version);

@@ -5,7 +5,6 @@
 #include "document/animationseconds.h"
 #include "document/layer.h"
 #include "document/layermanager.h"
-#include "document/loadsession.h"
 #include "document/renderingoptions.h"
 #include "document/shadowinfo.h"
 #include "document/tarniscs.h"
@@ -14,27 +13,6 @@
 #include "foundation/versioninfo.h"
 #include "model/entitylist.h"
 #include "platform/archive.h"
-
-namespace {
-
-// A stored entity that belongs to nothing cannot be shown or hidden; the page drops it.
-// When this reference made it (`known`: the archive's count before it was read), it goes
-// with all its reference made, and no later reference reads any of it. One read before
-// is left to what read it: a relationship's end or an element's layer is held without
-// being owned.
-template <typename T>
-bool KeepIfOwned(CArchive& ar, T* entity, bool owned, UINT known)
-{
-    if (entity == nullptr) {
-        return false;
-    }
-    if (!owned && entity->GetParent() == nullptr && ar.IsMadeAfter(entity, known)) {
-        CLoadSession::DropMadeAfter(ar, known);
-    }
-    return owned;
-}
-
-}  // namespace
 
 void CViewPage::Serialize(CArchive& ar)
 {
@@ -165,6 +143,9 @@ void CViewPage::ReadSettings(CArchive& ar, int version)
     }
 }
 
+// The page's lists keep every entry as read: a later record may yet take up what an
+// entry's reference made (the page may come first, named by a relationship or a text).
+// SettleAfterRead leaves out, once the read is done, what then belongs to nothing.
 void CViewPage::ReadHiddenElements(CArchive& ar)
 {
     m_hidden.clear();
@@ -176,7 +157,8 @@ void CViewPage::ReadHiddenElements(CArchive& ar)
     for (std::int32_t i = 0; i < count; ++i) {
         const UINT known = ar.GetMapCount();
         CDrawingElement* element = ReadHiddenElementObject(ar);
-        if (KeepIfOwned(ar, element, element != nullptr && element->GetParent() != nullptr, known)) {
+        ar.NoteHeldElsewhere(known);
+        if (element != nullptr) {
             AddHiddenElement(element);
         }
     }
@@ -193,8 +175,8 @@ void CViewPage::ReadLayers(CArchive& ar, int version)
         CLayer* layer = nullptr;
         const UINT known = ar.GetMapCount();
         ArchiveReadLayer(ar, layer);
-        if (KeepIfOwned(ar, layer, layer != nullptr && dynamic_cast<CLayerManager*>(layer->GetParent()) != nullptr,
-                        known)) {
+        ar.NoteHeldElsewhere(known);
+        if (layer != nullptr) {
             m_layers.push_back(layer);
         }
     }
@@ -206,23 +188,33 @@ void CViewPage::ReadSectionPlanes(CArchive& ar, int version)
     if (!Has(kSectionPlanes) || version < 4) {
         return;
     }
-    if (version == 4) {
-        // One plane, kept as read (null included).
-        const UINT known = ar.GetMapCount();
-        CSectionPlane* plane = ReadSectionPlane(ar);
-        if (plane != nullptr && plane->GetParentComponent() == nullptr) {
-            KeepIfOwned(ar, plane, false, known);
-            plane = nullptr;
-        }
-        m_sectionPlanes.push_back(plane);
-        return;
-    }
-    const std::int32_t count = ReadReferenceCount(ar);
+    // Version 4 holds one plane, kept as read (null included).
+    const std::int32_t count = version == 4 ? 1 : ReadReferenceCount(ar);
     for (std::int32_t i = 0; i < count; ++i) {
         const UINT known = ar.GetMapCount();
         CSectionPlane* plane = ReadSectionPlane(ar);
-        if (KeepIfOwned(ar, plane, plane != nullptr && plane->GetParentComponent() != nullptr, known)) {
+        ar.NoteHeldElsewhere(known);
+        if (plane != nullptr || version == 4) {
             m_sectionPlanes.push_back(plane);
         }
+    }
+}
+
+void CViewPage::SettleAfterRead()
+{
+    std::erase_if(m_hidden, [this](const CDrawingElement* element) {
+        return element->GetParent() == nullptr && m_hiddenSet.erase(element) != 0;
+    });
+    std::erase_if(m_layers,
+                  [](const CLayer* layer) { return dynamic_cast<const CLayerManager*>(layer->GetParent()) == nullptr; });
+    // One version-4 entry stays, null when its plane belongs to no component.
+    const bool single = m_sectionPlanes.size() == 1 && GetLoadedClassVersion(RUNTIME_CLASS(CViewPage)) == 4;
+    for (CSectionPlane*& plane : m_sectionPlanes) {
+        if (plane != nullptr && plane->GetParentComponent() == nullptr) {
+            plane = nullptr;
+        }
+    }
+    if (!single) {
+        std::erase(m_sectionPlanes, nullptr);
     }
 }

@@ -8,18 +8,7 @@
 
 namespace {
 
-struct CurveEntry
-{
-    CCurve* curve = nullptr;
-    std::vector<CEdge*> edges;  // in the order they were read
-};
-
-// One list for the program: reading and copying never overlap.
-std::vector<CurveEntry>& Entries()
-{
-    static std::vector<CurveEntry> entries;
-    return entries;
-}
+using CurveEntry = CCurveRegistry::Entry;
 
 // The curve's chain must hold exactly the edges that named it. When it knew its last
 // edge before, the walk must end there, or a walk from that last edge must come
@@ -87,6 +76,12 @@ void Dissolve(CurveEntry& entry, bool eraseOrphans, const std::vector<const CObj
 }
 
 } // namespace
+
+std::vector<CCurveRegistry::Entry>& CCurveRegistry::Entries()
+{
+    static std::vector<Entry> entries;
+    return entries;
+}
 
 void CCurveRegistry::Reset()
 {

@@ -39,6 +39,35 @@ public:
     static Outcome Resolve(bool eraseOrphans, const std::vector<const CObject*>& sortedNamed = {});
 
     [[nodiscard]] static int GetEntryCount();
+    // The curves with an edge for which `outside` is true among the edges listed under them.
+    template <typename Predicate>
+    [[nodiscard]] static std::vector<const CCurve*> GetCurvesWithEdge(Predicate outside);
     // The edges listed under the curve; empty when it has no entry.
     [[nodiscard]] static std::vector<CEdge*> GetEdgesOf(const CCurve* curve);
+
+    // A curve met, with the edges that named it in the order they were read.
+    struct Entry
+    {
+        CCurve* curve = nullptr;
+        std::vector<CEdge*> edges;
+    };
+
+private:
+    // One list for the program: reading and copying never overlap.
+    static std::vector<Entry>& Entries();
 };
+
+template <typename Predicate>
+std::vector<const CCurve*> CCurveRegistry::GetCurvesWithEdge(Predicate outside)
+{
+    std::vector<const CCurve*> curves;
+    for (const Entry& entry : Entries()) {
+        for (const CEdge* edge : entry.edges) {
+            if (outside(edge)) {
+                curves.push_back(entry.curve);
+                break;
+            }
+        }
+    }
+    return curves;
+}

@@ -623,15 +623,11 @@ CObject* CArchive::ReadNamedObject(const CRuntimeClass* requested)
 {
     const UINT known = GetMapCount();
     CObject* object = ReadObject(requested);
-    const UINT index = FindMadeAfter(object, known);
     if (object != nullptr && m_nameable && !m_nameable(object)) {
-        // Left where another record holds it; gone with all it made when this one made it.
-        if (index != 0) {
-            DropMadeAfter(known);
-        }
+        NoteHeldElsewhere(known);
         return nullptr;
     }
-    if (index != 0) {
+    if (const UINT index = FindMadeAfter(object, known); index != 0) {
         m_named.push_back({index, GetMapCount()});
     } else if (object != nullptr) {
         m_namedEarlier.push_back(object);
@@ -639,14 +635,10 @@ CObject* CArchive::ReadNamedObject(const CRuntimeClass* requested)
     return object;
 }
 
-void CArchive::DropMadeAfter(UINT known)
+void CArchive::NoteHeldElsewhere(UINT known)
 {
-    if (m_dropper) {
-        m_dropper(*this, known);
-        return;
-    }
-    for (UINT i = known + 1; i <= GetMapCount(); ++i) {
-        DeleteWhenClosed(GetLoadedObject(i));
+    if (m_loading && GetMapCount() > known) {
+        m_heldElsewhere.push_back({known + 1, GetMapCount()});
     }
 }
 

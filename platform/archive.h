@@ -151,13 +151,13 @@ public:
     void NoteObjectsMayBeLeft() { m_objectsMayBeLeft = true; }
     [[nodiscard]] bool MayHaveLeftObjects() const { return m_objectsMayBeLeft; }
     // ReadObject for a record that only names the object, holding no share in it. An
-    // object of a kind such a record cannot hold (see SetNameable) reads as null, and
-    // when this reference made it, it goes with everything the reference made
-    // (DropMadeAfter). What the reference made is noted, so that what nothing took up by
-    // the end of the read is found without a walk over the whole table.
+    // object of a kind such a record cannot hold (see SetNameable) reads as null. What the
+    // reference made stays in the table either way, for a later record to take up: the
+    // reader decides what nothing took up once the read is done. What it made is noted,
+    // so that this is found without a walk over the whole table.
     CObject* ReadNamedObject(const CRuntimeClass* requested);
-    // The numbers a naming reference made, first to last, in the order read;
-    // GetLoadedObject gives null for one since dropped.
+    // The numbers a naming reference made, first to last, in the order read: `first` is
+    // the object it named; GetLoadedObject gives null for one since dropped.
     struct NamedRange
     {
         UINT first = 0;
@@ -170,11 +170,15 @@ public:
     [[nodiscard]] const std::vector<const CObject*>& GetNamedEarlier() const { return m_namedEarlier; }
     // The kinds a naming reference may hold; empty: every kind.
     void SetNameable(std::function<bool(const CObject*)> nameable) { m_nameable = std::move(nameable); }
-    // Drops everything made after the object numbered `known`: the reader's dropper lets
-    // it go of what was read before it and hands it to DeleteWhenClosed; without one each
-    // object goes to DeleteWhenClosed as it is.
-    void DropMadeAfter(UINT known);
-    void SetMadeDropper(std::function<void(CArchive&, UINT)> dropper) { m_dropper = std::move(dropper); }
+    // Loading: notes that what the reference read after the object numbered `known` made
+    // is held, if at all, by other records (a reference that read as null, or one whose
+    // record may let go of what it names once the read is done).
+    void NoteHeldElsewhere(UINT known);
+    // Those runs of numbers, in the order read; they may nest and overlap.
+    [[nodiscard]] const std::vector<NamedRange>& GetHeldElsewhere() const { return m_heldElsewhere; }
+    // Whether a naming reference, or one noted as held elsewhere, has made anything so
+    // far: a file written in the usual order names only what other records made before.
+    [[nodiscard]] bool HasMadeFromNames() const { return !m_named.empty() || !m_heldElsewhere.empty(); }
     // Test hook, for the fuzz targets' mutator (fuzz/archivemutator.h): while one is set,
     // each object reference read is told to it (CArchiveReadObserver). The program never
     // sets one; unset, ReadObject pays one predictable branch for it. Null removes it.
@@ -292,7 +296,7 @@ private:
     std::vector<NamedRange> m_named;
     std::vector<const CObject*> m_namedEarlier;
     std::function<bool(const CObject*)> m_nameable;
-    std::function<void(CArchive&, UINT)> m_dropper;
+    std::vector<NamedRange> m_heldElsewhere;
     bool m_objectsMayBeLeft = false;
     // Storing: objects and classes by the number they were given.
     CPointerIndexMap m_storedObjects;

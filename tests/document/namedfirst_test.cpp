@@ -12,12 +12,17 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <ostream>
 #include <string>
+#include <utility>
 
 #include "document/basedoc.h"
+#include "document/pagelist.h"
+#include "document/viewpage.h"
 #include "fuzz/modeluse.h"
 #include "fuzz/ownershipcensus.h"
+#include "fuzz/ownershipwalk.h"
 #include "tests/document/modelfiletestsupport.h"
 #include "tests/document/namedfirstfiles.h"
 
@@ -83,7 +88,24 @@ int ReadCause(const ModelBytes& file, CBaseDoc& document)
     return 0;
 }
 
-// The model saved in the format, the save read and saved again: the same bytes.
+// What the model holds by ownership, by class. The oldest format stores no attributes.
+std::map<std::string, std::size_t> HeldByClass(const CTarnwickModel& model, int format)
+{
+    COwnershipWalk walk([](const CObject*) { return false; });
+    walk.Walk(model);
+    std::map<std::string, std::size_t> held;
+    for (const auto& [object, holders] : walk.GetReached()) {
+        const std::string name = object->GetRuntimeClass()->m_lpszClassName;
+        if (format != kSaveFormat3000 || (dynamic_cast<const CAttribute*>(object) == nullptr &&
+                                          dynamic_cast<const CAttributeContainer*>(object) == nullptr)) {
+            ++held[name];
+        }
+    }
+    return held;
+}
+
+// The model saved in the format, the save read and saved again: the same objects, and the
+// same bytes.
 void SaveReadAndSaveAgain(CTarnwickModel& model, int format, COwnershipCensus& census)
 {
     SCOPED_TRACE(format);
@@ -92,6 +114,7 @@ void SaveReadAndSaveAgain(CTarnwickModel& model, int format, COwnershipCensus& c
     const int cause = ReadCause(saved, again);
     census.Keep();
     ASSERT_EQ(cause, 0);
+    EXPECT_EQ(HeldByClass(again.GetModel(), format), HeldByClass(model, format));
     (void)modeluse::Visit(again.GetModel());
     EXPECT_EQ(modelfiletest::FirstDifference(modeluse::SavedWithoutStamp(again.GetModel(), format), saved), -1);
 }
@@ -108,7 +131,8 @@ void OpenUseAndLetGo(const ModelBytes& file, int refusedWith = 0)
         {
             CBaseDoc document;
             const int cause = ReadCause(file, document);
-            census.Keep();
+            census.Keep(document.GetModel());
+            EXPECT_EQ(census.ReadEndReport(), "");
             ASSERT_EQ(cause, refusedWith);
             if (cause == 0) {
                 (void)modeluse::Visit(document.GetModel());
@@ -150,9 +174,9 @@ class NamedFirstFileTest : public NamedFirstTest, public ::testing::WithParamInt
 {
 };
 
-// Only a loop is not read: a naming record reads a loop as null and drops what it made,
-// and the face that the loop bounds refuses the file. A definition so dropped goes with
-// its placements, which name it only later.
+// A naming record reads a loop or a definition as null, but what it made stays for the
+// record that takes it up later: the face that the loop bounds, the placements of the
+// definition. Every save reads back holding the objects the read held.
 TEST_P(NamedFirstFileTest, WhatTheRecordBringsIsHeldOnceThroughOpenUseSaveAndEnd)
 {
     const std::vector<ModelBytes> files = WriteNamedFirst(GetParam().kind, GetParam().road);
@@ -201,5 +225,51 @@ TEST_F(NamedFirstTest, ATextOfADefinitionNamingAnotherComponentsFaceOrEdgeGoesBe
         const ModelBytes file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
         ASSERT_FALSE(file.empty());
         OpenUseAndLetGo(file);
+    }
+}
+
+// A page whose record a definition's relationship brings before the root's list holds
+// the faces it hides, or the section plane it keeps, and a definition's text naming first
+// an edge the root lists later: each reads whole, and every save reads back holding what
+// the read held. An image placed inside the definition it places, in a file read in part,
+// is refused as a component that contains itself, and leaves nothing behind.
+TEST_F(NamedFirstTest, WhatAPageOrATextNamesBeforeItsHolderListsItIsKeptWhereItIsHeld)
+{
+    const std::filesystem::path corpus = std::filesystem::path(GLIMRA_SOURCE_DIR) / "fuzz" / "corpus" / "model_file";
+    const std::pair<const char*, int> files[] = {
+        {"adopted-definition-names-the-plan-page.twk", 0},
+        {"adopted-definition-names-a-page-keeping-the-section-plane.twk", 0},
+        {"text-of-a-definition-names-an-edge-first-left-to-no-one.twk", 0},
+        {"image-inside-its-own-definition-read-in-part.twk", CArchiveException::genericException}};
+    for (const auto& [name, refusedWith] : files) {
+        SCOPED_TRACE(name);
+        std::ifstream in(corpus / name, std::ios::binary);
+        const ModelBytes file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        ASSERT_FALSE(file.empty());
+        OpenUseAndLetGo(file, refusedWith);
+    }
+}
+
+// A text first in the root's list names a page that hides an edge, a face or a placement of
+// the root, or keeps its section plane: the page's record comes before the root's list
+// takes them up, and the file reads whole, with the page hiding or keeping each.
+TEST_F(NamedFirstTest, APageATextNamesBeforeTheRootsListKeepsWhatTheListTakesUpLater)
+{
+    const auto pageEntries = [](const ModelBytes& file) {
+        CBaseDoc document;
+        ReadModelBytes(file, document.GetModel());
+        const auto* page = dynamic_cast<const CViewPage*>(document.GetModel().GetPageList()->GetPage(0));
+        return page != nullptr ? page->GetHiddenElements().size() + page->GetSectionPlanes().size() : 0;
+    };
+    const std::size_t housePageEntries = pageEntries(TheHouse().file);
+    for (const Kind kind : {Kind::kEdge, Kind::kFace, Kind::kPlacement, Kind::kSectionPlane}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        const std::vector<ModelBytes> files = WritePageNamedFirst(kind);
+        ASSERT_EQ(files.size(), std::size(kFormats));
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            SCOPED_TRACE(kFormats[i]);
+            OpenUseAndLetGo(files[i]);
+            EXPECT_EQ(pageEntries(files[i]), housePageEntries + 1);
+        }
     }
 }

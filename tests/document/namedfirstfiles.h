@@ -29,8 +29,10 @@
 #include "document/layermanager.h"
 #include "document/material.h"
 #include "document/materialmanager.h"
+#include "document/pagelist.h"
 #include "document/tarnwickmodel.h"
 #include "document/versionmap.h"
+#include "document/viewpage.h"
 #include "foundation/geometryarchive.h"
 #include "model/edge.h"
 #include "model/face.h"
@@ -70,8 +72,7 @@ struct NamedFirst
     const char* name;
     Kind kind;
     Road road;
-    // A naming record reads a loop or a definition as null, and drops what it made. A
-    // face whose loop went so is refused: the cause of the archive exception.
+    // The cause of the archive exception that refuses the file; 0: it reads whole.
     int refusedWith = 0;
 };
 
@@ -80,13 +81,13 @@ struct NamedFirst
 inline constexpr NamedFirst kNamedFirst[] = {
     {"text-point-names-an-edge-first", Kind::kEdge, Road::kTextPoint},
     {"text-point-names-a-face-first", Kind::kFace, Road::kTextPoint},
-    {"text-point-names-a-loop-first", Kind::kLoop, Road::kTextPoint, CArchiveException::badIndex},
+    {"text-point-names-a-loop-first", Kind::kLoop, Road::kTextPoint},
     {"text-point-names-a-definition-first", Kind::kDefinition, Road::kTextPoint},
     {"text-point-names-a-placement-first", Kind::kPlacement, Road::kTextPoint},
     {"text-point-names-a-section-plane-first", Kind::kSectionPlane, Road::kTextPoint},
     {"relationship-end-names-an-edge-first", Kind::kEdge, Road::kRelationshipEnd},
     {"relationship-end-names-a-face-first", Kind::kFace, Road::kRelationshipEnd},
-    {"relationship-end-names-a-loop-first", Kind::kLoop, Road::kRelationshipEnd, CArchiveException::badIndex},
+    {"relationship-end-names-a-loop-first", Kind::kLoop, Road::kRelationshipEnd},
     {"relationship-end-names-a-definition-first", Kind::kDefinition, Road::kRelationshipEnd},
     {"relationship-end-names-a-placement-first", Kind::kPlacement, Road::kRelationshipEnd},
     {"relationship-end-names-a-section-plane-first", Kind::kSectionPlane, Road::kRelationshipEnd},
@@ -431,6 +432,28 @@ inline std::vector<ModelBytes> WriteAMaterialTwoManagersList()
         parts.namer->GetMaterialManager()->Remove(material);
         model.GetMaterialManager()->AddMaterial(material);
         return files;
+    });
+}
+
+// The house's first page hides the kind's target of the parts (keeps it, for a section
+// plane), and a text first in the root's list names the page: the page's record comes
+// before the root's list holds what it hides.
+inline std::vector<ModelBytes> WritePageNamedFirst(Kind kind)
+{
+    return WriteHouseWithParts([kind](CTarnwickModel& model, const Parts& parts) {
+        auto* page = dynamic_cast<CViewPage*>(model.GetPageList()->GetPage(0));
+        if (page == nullptr) {
+            return std::vector<ModelBytes>{};
+        }
+        if (kind == Kind::kSectionPlane) {
+            page->SetPropertyMask(page->GetPropertyMask() | CViewPage::kSectionPlanes);
+            page->AddSectionPlane(parts.plane);
+        } else {
+            page->SetPropertyMask(page->GetPropertyMask() | CViewPage::kHiddenElements);
+            page->AddHiddenElement(static_cast<CDrawingElement*>(Target(parts, kind)));
+        }
+        AddBefore(*model.GetRootComponent(), 0, NamingText(PointOn(page, CPoint3d(1, 2, 3))));
+        return WriteEachFormat(model);
     });
 }
 

@@ -1,0 +1,242 @@
+#include "document/readleftovers.h"
+
+#include <algorithm>
+
+#include "document/component.h"
+#include "document/loadsession.h"
+#include "model/attribute.h"
+#include "model/attributecontainer.h"
+#include "model/curve.h"
+#include "model/curveregistry.h"
+#include "model/drawingelement.h"
+#include "model/edge.h"
+#include "model/edgeuse.h"
+#include "model/face.h"
+#include "model/loop.h"
+#include "model/vertex.h"
+#include "platform/archive.h"
+
+namespace {
+
+// The kinds this looks after; the model settles the holders of the others.
+bool IsDroppable(const CObject* object)
+{
+    return dynamic_cast<const CDrawingElement*>(object) != nullptr || dynamic_cast<const CLoop*>(object) != nullptr ||
+           dynamic_cast<const CEdgeUse*>(object) != nullptr || dynamic_cast<const CVertex*>(object) != nullptr ||
+           dynamic_cast<const CCurve*>(object) != nullptr ||
+           dynamic_cast<const CAttributeContainer*>(object) != nullptr ||
+           dynamic_cast<const CAttribute*>(object) != nullptr;
+}
+
+// The numbers the runs cover, each once: runs nest and overlap.
+std::vector<CArchive::NamedRange> Merged(std::vector<CArchive::NamedRange> runs)
+{
+    std::sort(runs.begin(), runs.end(),
+              [](const CArchive::NamedRange& a, const CArchive::NamedRange& b) { return a.first < b.first; });
+    std::vector<CArchive::NamedRange> merged;
+    for (const CArchive::NamedRange& run : runs) {
+        if (!merged.empty() && run.first <= merged.back().last + 1) {
+            merged.back().last = std::max(merged.back().last, run.last);
+        } else {
+            merged.push_back(run);
+        }
+    }
+    return merged;
+}
+
+bool In(const std::vector<const CObject*>& sorted, const CObject* object)
+{
+    return std::binary_search(sorted.begin(), sorted.end(), object);
+}
+
+// Calls visit on each edge use of a ring from its first until it comes round, or until
+// it runs into a loop short of its first (the use marked at each power of two steps is
+// met again). visit returns true to stop.
+template <typename Visit>
+bool AnyInRing(CEdgeUse* first, CEdgeUse* (CEdgeUse::*next)() const, Visit visit)
+{
+    const CEdgeUse* marked = nullptr;
+    std::size_t power = 1;
+    std::size_t sinceMarked = 0;
+    for (CEdgeUse* use = first; use != nullptr;) {
+        if (visit(use)) {
+            return true;
+        }
+        use = (use->*next)();
+        if (use == first || use == marked) {
+            return false;
+        }
+        if (++sinceMarked == power) {
+            marked = use;
+            power *= 2;
+            sinceMarked = 0;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+CReadLeftovers::CReadLeftovers(CArchive& ar, const std::vector<CVertex*>& looseVertices) : m_ar(ar)
+{
+    for (const CArchive::NamedRange& run : Merged(ar.GetHeldElsewhere())) {
+        for (UINT i = run.first; i <= run.last; ++i) {
+            if (CObject* object = ar.GetLoadedObject(i); object != nullptr && IsDroppable(object)) {
+                m_candidates.push_back(object);
+            }
+        }
+    }
+    std::sort(m_candidates.begin(), m_candidates.end());
+    if (m_candidates.empty()) {
+        return;
+    }
+    // What a naming record stands on: the model keeps it when nothing else holds it.
+    for (const CArchive::NamedRange& run : ar.GetNamedObjects()) {
+        if (const CObject* object = ar.GetLoadedObject(run.first)) {
+            m_named.push_back(object);
+        }
+    }
+    m_named.insert(m_named.end(), ar.GetNamedEarlier().begin(), ar.GetNamedEarlier().end());
+    std::sort(m_named.begin(), m_named.end());
+    m_looseVertices.assign(looseVertices.begin(), looseVertices.end());
+    std::sort(m_looseVertices.begin(), m_looseVertices.end());
+    for (const CCurve* curve :
+         CCurveRegistry::GetCurvesWithEdge([this](const CEdge* edge) { return !IsCandidate(edge); })) {
+        m_curvesUsedElsewhere.push_back(curve);
+    }
+    std::sort(m_curvesUsedElsewhere.begin(), m_curvesUsedElsewhere.end());
+}
+
+bool CReadLeftovers::IsCandidate(const CObject* object) const
+{
+    return std::binary_search(m_candidates.begin(), m_candidates.end(), object);
+}
+
+bool CReadLeftovers::IsNamed(const CObject* object) const
+{
+    return In(m_named, object);
+}
+
+// Held by a holder that is not itself among the candidates, or by the model.
+bool CReadLeftovers::IsHeldFromOutside(const CObject* object) const
+{
+    if (IsNamed(object)) {
+        return true;
+    }
+    const auto* entity = static_cast<const CEntity*>(object);
+    const auto outside = [this](const CObject* holder) { return holder != nullptr && !IsCandidate(holder); };
+    if (const auto* loop = dynamic_cast<const CLoop*>(object)) {
+        return outside(loop->GetFace());
+    }
+    if (const auto* use = dynamic_cast<const CEdgeUse*>(object)) {
+        return outside(use->GetLoop());
+    }
+    if (const auto* vertex = dynamic_cast<const CVertex*>(object)) {
+        if (outside(vertex->GetParent()) || In(m_looseVertices, vertex)) {
+            return true;
+        }
+        for (int i = 0; i < vertex->GetEdgeCount(); ++i) {
+            if (outside(vertex->GetEdgeAt(i))) {
+                return true;
+            }
+        }
+        return false;
+    }
+    if (dynamic_cast<const CCurve*>(object) != nullptr) {
+        return In(m_curvesUsedElsewhere, object);
+    }
+    if (const auto* attribute = dynamic_cast<const CAttribute*>(object)) {
+        // Each container that holds it counts a use; those among the candidates reach it.
+        const auto counted = m_usesByCandidates.find(attribute);
+        return attribute->GetRefCount() > (counted != m_usesByCandidates.end() ? counted->second : 0);
+    }
+    if (outside(entity->GetParent())) {
+        return true;
+    }
+    if (const auto* edge = dynamic_cast<const CEdge*>(object)) {
+        // A face outside uses it.
+        return AnyInRing(edge->GetFirstEdgeUse(), &CEdgeUse::GetNextAroundEdge,
+                         [&outside](const CEdgeUse* use) { return outside(use); });
+    }
+    return false;
+}
+
+void CReadLeftovers::Reach(const CObject* object)
+{
+    if (object == nullptr) {
+        return;
+    }
+    const auto found = std::lower_bound(m_candidates.begin(), m_candidates.end(), object);
+    if (found == m_candidates.end() || *found != object) {
+        return;
+    }
+    const auto index = static_cast<std::size_t>(found - m_candidates.begin());
+    if (!m_reached[index]) {
+        m_reached[index] = true;
+        m_pending.push_back(object);
+    }
+}
+
+void CReadLeftovers::ReachWhatItHolds(const CObject& object)
+{
+    if (const auto* entity = dynamic_cast<const CEntity*>(&object)) {
+        Reach(entity->GetAttributeContainer());
+    }
+    if (const auto* component = dynamic_cast<const CComponent*>(&object)) {
+        for (const CDrawingElement* element : component->GetEntityList()) {
+            Reach(element);
+        }
+    } else if (const auto* face = dynamic_cast<const CFace*>(&object)) {
+        for (std::int32_t i = 0; i < face->GetLoopCount(); ++i) {
+            Reach(face->GetLoop(i));
+        }
+    } else if (const auto* loop = dynamic_cast<const CLoop*>(&object)) {
+        (void)AnyInRing(loop->GetFirstEdgeUse(), &CEdgeUse::GetNext, [this](const CEdgeUse* use) {
+            Reach(use);
+            return false;
+        });
+    } else if (const auto* use = dynamic_cast<const CEdgeUse*>(&object)) {
+        Reach(use->GetEdge());
+    } else if (const auto* edge = dynamic_cast<const CEdge*>(&object)) {
+        Reach(edge->GetStartVertex());
+        Reach(edge->GetEndVertex());
+        Reach(edge->GetCurve());
+    } else if (const auto* container = dynamic_cast<const CAttributeContainer*>(&object)) {
+        for (int i = 0; i < container->GetCount(); ++i) {
+            Reach(container->GetAt(i));
+        }
+    }
+}
+
+std::size_t CReadLeftovers::Drop()
+{
+    for (const CObject* object : m_candidates) {
+        if (const auto* container = dynamic_cast<const CAttributeContainer*>(object)) {
+            for (int i = 0; i < container->GetCount(); ++i) {
+                ++m_usesByCandidates[container->GetAt(i)];
+            }
+        }
+    }
+    m_reached.assign(m_candidates.size(), false);
+    for (const CObject* object : m_candidates) {
+        if (IsHeldFromOutside(object)) {
+            Reach(object);
+        }
+    }
+    while (!m_pending.empty()) {
+        const CObject* object = m_pending.back();
+        m_pending.pop_back();
+        ReachWhatItHolds(*object);
+    }
+    std::vector<CObject*> dropped;
+    for (std::size_t i = 0; i < m_candidates.size(); ++i) {
+        if (!m_reached[i]) {
+            dropped.push_back(m_candidates[i]);
+        }
+    }
+    const std::size_t count = dropped.size();
+    if (count != 0) {
+        CLoadSession::DropObjects(m_ar, std::move(dropped));
+    }
+    return count;
+}

@@ -1,0 +1,50 @@
+#pragma once
+// CReadLeftovers: what a model-file read made inside references that do not hold what
+// they name (a page's hidden elements, layers and section planes, a naming reference that
+// read as null) and that nothing holds once every record is read. A later record may take
+// up what such a reference made (the root's list a face that a page named first), so
+// nothing is decided while the records are read: this looks, when they are all read, at
+// what holds each of those objects, and drops the elements, loops, edge uses, vertices,
+// curves and attributes that nothing reaches from outside them. What a naming record
+// stands on is held by the model, which keeps it. The other kinds (materials, layers,
+// fonts, definitions) have their holders settled by the model, which adopts them.
+
+#include <unordered_map>
+#include <vector>
+
+#include "platform/types.h"
+
+class CArchive;
+class CObject;
+class CVertex;
+
+class CReadLeftovers
+{
+public:
+    // looseVertices: the model's own vertices, which hold themselves.
+    CReadLeftovers(CArchive& ar, const std::vector<CVertex*>& looseVertices);
+
+    CReadLeftovers(const CReadLeftovers&) = delete;
+    CReadLeftovers& operator=(const CReadLeftovers&) = delete;
+
+    // Hands what nothing reaches to the archive, to be freed when it closes; the table
+    // reads null for it from then on. The count dropped.
+    std::size_t Drop();
+
+private:
+    [[nodiscard]] bool IsCandidate(const CObject* object) const;
+    [[nodiscard]] bool IsHeldFromOutside(const CObject* object) const;
+    [[nodiscard]] bool IsNamed(const CObject* object) const;
+    void Reach(const CObject* object);
+    void ReachWhatItHolds(const CObject& object);
+
+    CArchive& m_ar;
+    // Sorted by address.
+    std::vector<CObject*> m_candidates;
+    std::vector<const CObject*> m_named;
+    std::vector<const CObject*> m_looseVertices;
+    std::vector<const CObject*> m_curvesUsedElsewhere;
+    std::unordered_map<const CObject*, int> m_usesByCandidates;
+    std::vector<bool> m_reached;
+    std::vector<const CObject*> m_pending;
+};
