@@ -153,6 +153,12 @@ void CLayerManager::AddLayers(const std::vector<CLayer*>& layers)
         m_layers.push_back(layer);
         Post(kLayerAdded, layer);
     }
+    // A manager that its record left without layers takes, once the read ends, those that
+    // only elements or definitions name: the first becomes current, as the read of the
+    // save, which names none, makes it.
+    if (m_current == nullptr && !m_layers.empty()) {
+        MakeCurrent(m_layers.front());
+    }
 }
 
 bool CLayerManager::Remove(CEntity* entity)
@@ -422,7 +428,12 @@ void CLayerManager::ReadCurrentLayer(CArchive& ar, int version, std::int32_t cou
     if (current == nullptr) {
         current = GetDefaultLayer();
     }
-    m_current = current;
+    MakeCurrent(current);
+}
+
+void CLayerManager::MakeCurrent(CLayer* layer)
+{
+    m_current = layer;
     if (m_current != nullptr && m_current->IsHidden()) {
         m_current->SetHidden(false);
     }

@@ -73,7 +73,8 @@ public:
     // Appends each layer not held yet, in order; the manager becomes the parent of each.
     // A layer whose display name a listed one has (without regard to case) is renamed
     // first: its name's base, '#' and the first number that makes it unique. A read hands
-    // over its layers together, which costs one look at the list.
+    // over its layers together, which costs one look at the list. A manager without a
+    // current layer makes its first layer current and shown.
     void AddLayers(const std::vector<CLayer*>& layers);
     // Takes the layer out without erasing it; the current layer moves to the first.
     bool Remove(CEntity* entity) override;
@@ -123,6 +124,8 @@ private:
     void WriteRecord(CArchive& ar);
     void KeepOnlyFirstLayer();
     void ReadCurrentLayer(CArchive& ar, int version, std::int32_t count);
+    // Sets the current layer (null allowed), shown, and tells so.
+    void MakeCurrent(CLayer* layer);
 
     std::vector<CLayer*> m_layers;
     CLayer* m_current = nullptr;

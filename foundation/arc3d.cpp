@@ -11,6 +11,8 @@
 
 namespace {
 
+// What rounding moves a number of an arc by, relative to the arc's size.
+constexpr double kRounding = 1e-12;
 // The radius of the circle that stands in for an arc through points on one line:
 // large enough to look straight, small enough to keep angles representable.
 constexpr double kFarRadius = 1e9;
@@ -146,15 +148,24 @@ bool CArc3d::IsEqual(const CArc3d& other) const
            AreEqualTol(radius, other.radius);
 }
 
+double CArc3d::GetSize() const
+{
+    return std::max({1.0, std::fabs(radius), std::fabs(centre.x), std::fabs(centre.y), std::fabs(centre.z),
+                     std::fabs(plane.d)});
+}
+
+double CArc3d::GetAngleRounding() const
+{
+    // Directions and angles are measured from the centre: far from the origin and small,
+    // the arc's rounding moves them by as much more.
+    return kRounding * std::max(1.0, GetSize() / std::max(std::fabs(radius), kRounding));
+}
+
 bool CArc3d::DiffersByRoundingOnly(const CArc3d& other) const
 {
-    constexpr double kRounding = 1e-12;
-    const double size = std::max({1.0, std::fabs(radius), std::fabs(centre.x), std::fabs(centre.y), std::fabs(centre.z),
-                                  std::fabs(plane.d)});
-    // A refit measures directions and angles from the centre: far from the origin and
-    // small, its rounding moves them by as much more, and the plane's distance from the
-    // origin turns with the normal.
-    const double turn = kRounding * std::max(1.0, size / std::max(std::fabs(radius), kRounding));
+    const double size = GetSize();
+    // The plane's distance from the origin turns with the normal.
+    const double turn = GetAngleRounding();
     const auto near = [](double a, double b, double within) { return std::fabs(a - b) <= within; };
     const auto nearVector = [&near](const CVector3d& a, const CVector3d& b, double within) {
         return near(a.x, b.x, within) && near(a.y, b.y, within) && near(a.z, b.z, within);

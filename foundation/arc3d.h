@@ -50,6 +50,9 @@ struct CArc3d
     // angles within 1e-12 of a unit, widened by how far the centre lies beyond the radius,
     // and the plane's distance by as much as the normal's turn moves it.
     [[nodiscard]] bool DiffersByRoundingOnly(const CArc3d& other) const;
+    // What rounding may move an angle about the centre by: 1e-12, widened by how far the
+    // centre lies beyond the radius.
+    [[nodiscard]] double GetAngleRounding() const;
     // Axes of equal length, perpendicular, and spanning the arc's plane.
     [[nodiscard]] bool HasValidAxes() const;
     // True when both angles are exactly 0; with geometric also when the angles span
@@ -70,5 +73,7 @@ struct CArc3d
 private:
     void SetCircleThroughPoints(const CPoint3d& p1, const CPoint3d& p2, const CPoint3d& p3);
     void SetFarCircleThroughChord(const CPoint3d& p1, const CPoint3d& p2, const CPoint3d& p3);
+    // The radius or the distance from the origin, whichever is larger, and at least 1.
+    [[nodiscard]] double GetSize() const;
     [[nodiscard]] CVector3d GetNormalVector() const { return {plane.a, plane.b, plane.c}; }
 };

@@ -99,10 +99,16 @@ int CArcCurve::GetEdgeDirection(const CEdge* edge) const
     }
     const double a = m_arc.GetAngleOfPoint(edge->GetStartVertex()->GetPosition());
     const double b = m_arc.GetAngleOfPoint(edge->GetEndVertex()->GetPosition());
-    if (std::fabs(a - b) <= kPi) {
-        // An edge whose ends lie at one angle (a radial edge, or one out where the angles
-        // round alike) runs the way it is stored, in every frame the arc may take: taken
-        // as reversed, the next read's frame could turn the chain's start round.
+    const double span = std::fabs(a - b);
+    if (std::fabs(std::remainder(span, kPi)) <= m_arc.GetAngleRounding()) {
+        // An edge whose ends lie at one angle (a radial edge, or a vertex just off the
+        // circle beside one on it) or half a turn apart (through the centre) runs the way
+        // it is stored. Which way it turns hangs on where the x axis points and on the
+        // angles' last bits, and a read refits the x axis towards the chain's start: the
+        // next read's frame could turn the chain's start round.
+        return kCurveDirectionForward;
+    }
+    if (span < kPi) {
         return b < a ? kCurveDirectionReversed : kCurveDirectionForward;
     }
     // The edge crosses angle 0.

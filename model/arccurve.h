@@ -28,7 +28,8 @@ public:
     int CheckValidity(int mode, CValidityResultMap* results) override;
     [[nodiscard]] int GetTypeId() const override;
 
-    // By the angles of the edge's end points.
+    // By the angles of the edge's end points; an edge whose ends lie at one angle or half
+    // a turn apart, to the arc's rounding, runs as stored.
     [[nodiscard]] int GetEdgeDirection(const CEdge* edge) const override;
     [[nodiscard]] bool IsClosed(bool geometric) const override;
     // For a valid closed arc: the vertex farthest along x (or y) and the chain's points

@@ -46,11 +46,15 @@ void CArcCurve::RefitArc(bool keepSeamless, bool throughStart)
     CPoint3d endPosition = endVertex->GetPosition();
 
     // A skewed arc (from a non-uniform scaling) is refitted as the circle its axes
-    // stand for, and mapped back afterwards.
+    // stand for, and mapped back afterwards. Whether it is skewed does not hang on the
+    // length a file gave the normal: the refit leaves a unit normal, and the refit of
+    // its own result must take the same road.
     CTransformation toSkewed;
     bool skewed = false;
     const CVector3d normal = GetNormal();
-    if (!IsValidArcCurve(this) &&
+    CArc3d unitPlane = m_arc;
+    unitPlane.SetNormal(CVector3d(CUnitVector3d(normal)));
+    if (!unitPlane.HasValidAxes() &&
         !IsWithin(DotProduct(m_arc.xAxis.CrossProduct(m_arc.yAxis), normal), kUnitTolerance)) {
         const double radius = m_arc.xAxis.GetLength();
         if (radius > kDivisionTolerance) {

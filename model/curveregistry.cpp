@@ -10,9 +10,16 @@ namespace {
 
 using CurveEntry = CCurveRegistry::Entry;
 
+// Whether the chain's ends are the two edges, whichever way round.
+bool EndsAre(const CCurve* curve, const CEdge* one, const CEdge* other)
+{
+    return (curve->GetFirstEdge() == one && curve->GetLastEdge() == other) ||
+           (curve->GetFirstEdge() == other && curve->GetLastEdge() == one);
+}
+
 // The curve's chain must hold exactly the edges that named it. When it knew its last
-// edge before, the walk must end there, or a walk from that last edge must come
-// back to the old first edge.
+// edge before, the walk must end there or at its two old ends the other way round, or a
+// walk from that last edge must come back to the old first edge.
 bool ResolveEntry(CurveEntry& entry)
 {
     CCurve* curve = entry.curve;
@@ -31,10 +38,17 @@ bool ResolveEntry(CurveEntry& entry)
         curve->Update(true, false);
         return true;
     }
-    if (curve->GetLastEdge() == oldLast) {
-        return true;
+    const bool joined = curve->GetLastEdge() == oldLast || EndsAre(curve, oldFirst, oldLast) ||
+                        (curve->ChainFromEdge(oldLast, n) == n && curve->GetLastEdge() == oldFirst);
+    // A record that names both ends keeps them as named. Which way the walk goes hangs
+    // on the edges' directions, which an arc's axes decide, and a vertex off the circle
+    // may turn them: the save of a chain taken the other way round would name its ends
+    // the other way round from the record it was read from.
+    if (joined && EndsAre(curve, oldFirst, oldLast)) {
+        curve->SetFirstEdge(oldFirst);
+        curve->SetLastEdge(oldLast);
     }
-    return curve->ChainFromEdge(oldLast, n) == n && curve->GetLastEdge() == oldFirst;
+    return joined;
 }
 
 bool IsNamed(const std::vector<const CObject*>& sortedNamed, const CObject* object)

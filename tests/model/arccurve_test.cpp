@@ -156,28 +156,34 @@ TEST(ArcCurve, AnOpenChainEndsItsArcAtItsLastVertex)
     EXPECT_EQ(middle, CPoint3d(0, 1, 0));
 }
 
-TEST(ArcCurve, EdgeDirectionFollowsTheAnglesAndAHalfTurnIsForwardOnlyUpwards)
+TEST(ArcCurve, EdgeDirectionFollowsTheAnglesAndEdgesOfNoTurnOrHalfATurnRunAsStored)
 {
     Topology topology;
     CArcCurve curve;
     curve.SetArc(UnitCircle());
     CVertex* east = topology.Vertex(1, 0);
-    CVertex* west = topology.Vertex(-1, 0);
     CVertex* south = topology.Vertex(0, -1);
-    EXPECT_EQ(curve.GetEdgeDirection(topology.Edge(east, west)), kCurveDirectionForward);
-    EXPECT_EQ(curve.GetEdgeDirection(topology.Edge(west, east)), kCurveDirectionReversed);
     // Across angle 0 the larger angle comes first.
     EXPECT_EQ(curve.GetEdgeDirection(topology.Edge(south, east)), kCurveDirectionForward);
     EXPECT_EQ(curve.GetEdgeDirection(topology.Edge(east, south)), kCurveDirectionReversed);
-    // Ends at one angle (a file's vertex far out along the radius) run as stored, whichever
-    // way the arc's axes turn: a read refits them towards the chain's start.
+    // Ends at one angle (a file's vertex far out along the radius, or just inside the
+    // circle) or half a turn apart run as stored, whichever way the arc's axes turn and
+    // the angles' last bits round: a read refits the axes towards the chain's start.
     CVertex* farEast = topology.Vertex(7e304, 1e-3);
-    for (const CVector3d& xAxis : {CVector3d(1, 0, 0), CVector3d(0, 1, 0)}) {
+    CVertex* north = topology.Vertex(6.123233995736766e-17, 1);
+    CVertex* insideNorth = topology.Vertex(-3.3983892258841941e-150, 0.70710678174871278);
+    CVertex* west = topology.Vertex(-1, 1.2246467991473532e-16);
+    for (const CVector3d& xAxis : {CVector3d(1, 0, 0), CVector3d(0, 1, 0), CVector3d(-4.8060481296471184e-150, 1, 0),
+                                   CVector3d(0.70710678118654779, 0.70710678118654735, 0)}) {
+        SCOPED_TRACE(xAxis.x);
         CArc3d arc = UnitCircle();
         arc.xAxis = xAxis;
         arc.yAxis = CVector3d(0, 0, 1).CrossProduct(xAxis);
         curve.SetArc(arc);
-        EXPECT_EQ(curve.GetEdgeDirection(topology.Edge(east, farEast)), kCurveDirectionForward) << xAxis.y;
+        for (const auto& [from, to] : {std::pair{east, farEast}, {insideNorth, north}, {north, insideNorth},
+                                       {east, west}, {west, east}}) {
+            EXPECT_EQ(curve.GetEdgeDirection(topology.Edge(from, to)), kCurveDirectionForward);
+        }
     }
 }
 

@@ -12,10 +12,13 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "document/classregistration.h"
+#include "document/componentdefinition.h"
+#include "document/definitionlist.h"
 #include "document/pagelist.h"
 #include "document/tarnwickmodel.h"
 #include "document/viewpage.h"
@@ -141,6 +144,31 @@ bool ExpectSettled(const ModelBytes& file)
     return true;
 }
 
+ModelBytes ReadCorpusFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return ModelBytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The arc curves that the edges of the model and of its definitions name.
+std::size_t CountArcCurves(const CTarnwickModel& model)
+{
+    std::vector<const CComponent*> components = {model.GetRootComponent()};
+    for (const CComponentDefinition* definition : model.GetDefinitionList()->GetDefinitions()) {
+        components.push_back(definition);
+    }
+    std::set<const CCurve*> arcs;
+    for (const CComponent* component : components) {
+        for (const CDrawingElement* element : component->GetEntityList()) {
+            const auto* edge = dynamic_cast<const CEdge*>(element);
+            if (edge != nullptr && edge->GetCurve() != nullptr && edge->GetCurve()->IsArc()) {
+                arcs.insert(edge->GetCurve());
+            }
+        }
+    }
+    return arcs.size();
+}
+
 // An arc of `segments` edges about `centre` in the plane of `normal`, spanning `span`
 // radians (2*pi closes it), its vertices where the arc puts them.
 void AddArc(CComponent& component, const CPoint3d& centre, const CVector3d& normal, double radius, double span,
@@ -250,11 +278,35 @@ TEST_F(SettledSavesTest, EveryFileOfTheReplayedCorpusSavesTheSameBytesOnceReadIn
             continue;
         }
         SCOPED_TRACE(name);
-        std::ifstream in(entry.path(), std::ios::binary);
-        const ModelBytes file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        const ModelBytes file = ReadCorpusFile(entry.path());
         // Files whose read fails are tested where failed reads are.
         EXPECT_EQ(ExpectSettled(file), !name.starts_with("read-fails-"));
         settled += name.starts_with("read-fails-") ? 0 : 1;
     }
     EXPECT_GE(settled, 20);
+}
+
+// Fuzzed files whose arc a read refitted so that the next read refitted it elsewhere (a full
+// circle with a vertex just off it, an edge through the centre, a vertex far out, a normal
+// not of unit length), and one whose read left the layers it adopted without a current one:
+// each save, read and saved again, gives the same bytes and keeps every arc.
+TEST_F(SettledSavesTest, ArcsARefitMovedAndLayersAdoptedWithoutACurrentOneSettleInEveryFormat)
+{
+    const std::filesystem::path corpus = std::filesystem::path(GLIMRA_SOURCE_DIR) / "fuzz" / "corpus" / "model_file";
+    for (const char* name : {"arc-full-circle-sweep-lost-at-second-read.twk",
+                             "arc-refit-turns-its-axes-once-saved-in-format-4000.twk",
+                             "arc-through-a-vertex-too-far-out-to-square.twk",
+                             "arc-with-axes-of-unequal-length-refits-differently-once-read.twk",
+                             "definition-placed-with-a-layer-saves-a-byte-differently-once-read.twk"}) {
+        SCOPED_TRACE(name);
+        const ModelBytes file = ReadCorpusFile(corpus / name);
+        EXPECT_TRUE(ExpectSettled(file));
+        OwnedModel first;
+        ASSERT_TRUE(Read(file, *first));
+        for (const int format : kFormats) {
+            OwnedModel second;
+            ASSERT_TRUE(Read(SavedWithoutStamp(*first, format), *second));
+            EXPECT_EQ(CountArcCurves(*second), CountArcCurves(*first)) << format;
+        }
+    }
 }
