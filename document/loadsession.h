@@ -63,8 +63,8 @@ public:
 
     // For a record that drops an object one of its references made (`known`: the
     // archive's count before that reference was read): everything the reference made lets
-    // go of what was read before it and goes to the archive, which deletes it when it
-    // closes; a later reference to any of it reads as null.
+    // go of what was read before it and of the pictures it holds a use of, and goes to the
+    // archive, which deletes it when it closes; a later reference to any of it reads as null.
     static void DropMadeAfter(CArchive& ar, UINT known);
 
     // What Discard would delete: the distinct objects of the archive's table (but the

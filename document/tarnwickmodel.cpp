@@ -792,7 +792,7 @@ void CTarnwickModel::ForgetObjects(const std::vector<CObject*>& sortedObjects)
 {
     const CUndoSuspender suspender;
     if (IsIn(sortedObjects, m_preview)) {
-        m_preview = nullptr;
+        SetPreviewImage(nullptr);
     }
     // All of them came from the table.
     m_looseVertices.clear();
