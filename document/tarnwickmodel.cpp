@@ -317,8 +317,9 @@ void CTarnwickModel::DeleteMembers()
 
 void CTarnwickModel::DeleteLooseVertices()
 {
+    // With their attributes: a vertex's container goes with the vertex, not with its edges.
     for (CVertex* vertex : m_looseVertices) {
-        delete vertex;
+        vertex->Discard();
     }
     m_looseVertices.clear();
 }
