@@ -27,7 +27,10 @@ CWatermark::CWatermark(const CWatermark& other)
 {
 }
 
-CWatermark::~CWatermark() = default;
+CWatermark::~CWatermark()
+{
+    SetImage(nullptr);
+}
 
 void CWatermark::Serialize(CArchive& ar)
 {
@@ -76,6 +79,12 @@ void CWatermark::SetImage(CDib* image)
     if (previous != nullptr) {
         (void)previous->ReleaseUse();
     }
+}
+
+void CWatermark::ReleaseImageWhenClosed(CArchive& ar)
+{
+    m_pixelCache.clear();
+    ReleaseUseWhenClosed(ar, std::exchange(m_image, nullptr));
 }
 
 bool CWatermark::IsHandedToUndo() const

@@ -4,9 +4,8 @@
 // of this program makes one except the file reader.
 //
 // The picture is shared by use count (textures may name the same stored image): the
-// watermark takes a use when it gets a picture and gives it back when it drops it or
-// is erased for good. Its destructor leaves the picture alone, like every entity's, so
-// that the reader can delete whatever a broken file made.
+// watermark takes a use when it gets a picture and gives it back when it drops it, is
+// erased for good, or is destroyed holding it.
 
 #include <cstdint>
 #include <vector>
@@ -40,6 +39,7 @@ public:
     CWatermark();
     // Every field but the picture, which the copy does not get.
     CWatermark(const CWatermark& other);
+    // Gives back the use of the picture it still holds (one kept for undo).
     ~CWatermark() override;
 
     // The entity part, then flag, file name, time, position, picture and in-front; the
@@ -75,6 +75,9 @@ public:
     [[nodiscard]] std::int64_t GetTime() const { return m_time; }
     [[nodiscard]] std::uint32_t GetPosition() const { return m_position; }
     [[nodiscard]] CDib* GetImage() const { return m_image; }
+    // For a read that drops the watermark: gives back the use of the picture through the
+    // archive (ReleaseUseWhenClosed) and holds none.
+    void ReleaseImageWhenClosed(CArchive& ar);
 
 private:
     void ReadRecord(CArchive& ar);

@@ -94,6 +94,18 @@ void ArchiveReadDib(CArchive& ar, CDib*& dib)
     dib = static_cast<CDib*>(ar.ReadObject(RUNTIME_CLASS(CDib)));
 }
 
+void ReleaseUseWhenClosed(CArchive& ar, CDib* dib)
+{
+    if (dib == nullptr) {
+        return;
+    }
+    if (dib->GetUseCount() > 1) {
+        (void)dib->ReleaseUse();
+        return;
+    }
+    ar.DeleteWhenClosed(dib);
+}
+
 void CDib::ReleaseImage() const
 {
     if (m_image != nullptr) {

@@ -196,3 +196,8 @@ private:
 // Reads an object reference of class CDib; the caller owns the result (may be null).
 // Throws the archive's exceptions.
 void ArchiveReadDib(CArchive& ar, CDib*& dib);
+// For a holder that a read drops: the archive frees what the read drops when it closes,
+// in no set order, so the holder gives back its use now. The last use hands the picture to
+// the archive instead of freeing it, as the archive may still hand it out; a later
+// reference to it then reads as null. Null does nothing.
+void ReleaseUseWhenClosed(CArchive& ar, CDib* dib);

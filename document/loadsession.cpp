@@ -2,13 +2,16 @@
 
 #include <algorithm>
 
+#include "annotations/watermark.h"
 #include "document/component.h"
 #include "document/componentdefinition.h"
 #include "document/componentinstance.h"
 #include "document/definitionlist.h"
+#include "document/dib.h"
 #include "document/layermanager.h"
 #include "document/materialmanager.h"
 #include "document/tarnwickmodel.h"
+#include "document/thumbnail.h"
 #include "document/versionmap.h"
 #include "model/attribute.h"
 #include "model/attributecontainer.h"
@@ -154,6 +157,45 @@ bool LetGoOfWhatWasJoined(const std::vector<CObject*>& made)
     return attributesLetGo;
 }
 
+// A dropped holder of a picture gives back its use now: the archive frees the picture, if
+// it goes too, in no set order with the holder.
+void GiveBackPictures(CArchive& ar, CObject* object)
+{
+    if (auto* thumbnail = dynamic_cast<CThumbnail*>(object)) {
+        thumbnail->ReleaseImageWhenClosed(ar);
+    } else if (auto* watermark = dynamic_cast<CWatermark*>(object)) {
+        watermark->ReleaseImageWhenClosed(ar);
+    }
+}
+
+// Whoever holds a use of a picture gives it back as it goes: the discard holds one of each
+// picture the read made until the rest have gone.
+std::vector<CDib*> HoldPictures(const std::vector<CObject*>& made)
+{
+    std::vector<CDib*> pictures;
+    for (CObject* object : made) {
+        if (auto* picture = dynamic_cast<CDib*>(object)) {
+            picture->AddUse();
+            pictures.push_back(picture);
+        }
+    }
+    return pictures;
+}
+
+// Deletes each object once, the pictures held (HoldPictures) with their last use: one
+// that a holder the archive frees when it closes still holds goes then.
+void DeleteEachOnce(const std::vector<CObject*>& made, const std::vector<CDib*>& pictures)
+{
+    for (CObject* object : made) {
+        if (dynamic_cast<CDib*>(object) == nullptr) {
+            delete object;
+        }
+    }
+    for (CDib* picture : pictures) {
+        (void)picture->ReleaseUse();
+    }
+}
+
 }  // namespace
 
 void CLoadSession::DropObjects(CArchive& ar, std::vector<CObject*> dropped)
@@ -163,6 +205,7 @@ void CLoadSession::DropObjects(CArchive& ar, std::vector<CObject*> dropped)
         ar.NoteObjectsMayBeLeft();
     }
     for (CObject* object : dropped) {
+        GiveBackPictures(ar, object);
         ar.DeleteWhenClosed(object);
     }
 }
@@ -228,6 +271,7 @@ void CLoadSession::Discard() noexcept
     }
     try {
         const std::vector<CObject*> made = CollectMadeObjects();
+        const std::vector<CDib*> pictures = HoldPictures(made);
         // Later reads and copies must see their own versions again, not this file's.
         SetLoadedVersionMap(nullptr);
         CCurveRegistry::Reset();
@@ -235,9 +279,7 @@ void CLoadSession::Discard() noexcept
         if (m_model != nullptr) {
             m_model->ForgetObjects(made);
         }
-        for (CObject* object : made) {
-            delete object;
-        }
+        DeleteEachOnce(made, pictures);
         m_helpers.clear();
         if (m_model != nullptr) {
             m_model->Clear();

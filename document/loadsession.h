@@ -62,8 +62,8 @@ public:
     void Discard() noexcept;
 
     // For objects the read made that nothing holds once it is done: each lets go of what
-    // was read with it and goes to the archive, which deletes it when it closes; the
-    // table then reads null for it.
+    // was read with it and of the pictures it holds a use of, and goes to the archive,
+    // which deletes it when it closes; the table then reads null for it.
     static void DropObjects(CArchive& ar, std::vector<CObject*> dropped);
 
     // What Discard would delete: the distinct objects of the archive's table (but the

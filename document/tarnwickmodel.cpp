@@ -317,8 +317,9 @@ void CTarnwickModel::DeleteMembers()
 
 void CTarnwickModel::DeleteLooseVertices()
 {
+    // With their attributes: a vertex's container goes with the vertex, not with its edges.
     for (CVertex* vertex : m_looseVertices) {
-        delete vertex;
+        vertex->Discard();
     }
     m_looseVertices.clear();
 }
@@ -792,7 +793,7 @@ void CTarnwickModel::ForgetObjects(const std::vector<CObject*>& sortedObjects)
 {
     const CUndoSuspender suspender;
     if (IsIn(sortedObjects, m_preview)) {
-        m_preview = nullptr;
+        SetPreviewImage(nullptr);
     }
     // All of them came from the table.
     m_looseVertices.clear();

@@ -227,8 +227,8 @@ public:
     // of who owns what.
     [[nodiscard]] std::vector<const CEntity*> GetKeptForNames() const;
 
-    // For the file frame's load session: drops from the model's containers, without
-    // erasing them, every object of the set (objects a failed read made).
+    // For the file frame's load session: drops from the model's containers, without erasing
+    // them, every object of the set (objects a failed read made), giving back a picture's use.
     void ForgetObjects(const std::vector<CObject*>& sortedObjects);
 
 private:

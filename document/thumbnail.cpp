@@ -21,7 +21,10 @@ CThumbnail::CThumbnail(const CThumbnail& other) : CEntity(other), m_camera(other
 {
 }
 
-CThumbnail::~CThumbnail() = default;
+CThumbnail::~CThumbnail()
+{
+    DropImage();
+}
 
 CEntity* CThumbnail::Clone() const
 {
@@ -60,6 +63,11 @@ void CThumbnail::DropImage()
         CDib* const image = std::exchange(m_image, nullptr);
         (void)image->ReleaseUse();
     }
+}
+
+void CThumbnail::ReleaseImageWhenClosed(CArchive& ar)
+{
+    ReleaseUseWhenClosed(ar, std::exchange(m_image, nullptr));
 }
 
 void CThumbnail::SetImage(CDib* image)

@@ -17,7 +17,7 @@ public:
     CThumbnail();
     // The camera is copied, the picture is not.
     CThumbnail(const CThumbnail& other);
-    // Releases nothing: the picture goes with Erase, as entities end through it.
+    // Gives back the use of the picture it still holds (Erase gives it back first).
     ~CThumbnail() override;
 
     // Reading: the camera in place (class version 0) or by reference, then the picture
@@ -41,6 +41,9 @@ public:
     // Releases the previous picture and holds a use of the new one; with null posts
     // "Thumbnail Cleared".
     void SetImage(CDib* image);
+    // For a read that drops the thumbnail: gives back the use of the picture through the
+    // archive (ReleaseUseWhenClosed) and holds none.
+    void ReleaseImageWhenClosed(CArchive& ar);
 
 private:
     void Read(CArchive& ar);

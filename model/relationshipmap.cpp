@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "model/attributecontainer.h"
 #include "model/drawingelement.h"
 #include "model/entitylist.h"
 #include "model/relationship.h"
@@ -26,6 +27,21 @@ void NotifyFirstEnd(const CRelationship* relationship)
 
 // The smallest object reference is one two-byte word.
 constexpr ULONGLONG kMinReferenceBytes = 2;
+
+// The archive frees a dropped relationship without erasing it: its attribute container
+// is held by nothing and has no parent.
+void LetGoOfAttributes(CArchive& ar, CRelationship& relationship)
+{
+    CAttributeContainer* container = relationship.GetAttributeContainer();
+    if (container == nullptr) {
+        return;
+    }
+    relationship.SetAttributeContainer(nullptr);
+    if (container->GetParent() == &relationship) {
+        container->SetParent(nullptr);
+    }
+    ar.NoteObjectsMayBeLeft();
+}
 
 }  // namespace
 
@@ -65,7 +81,9 @@ void CRelationshipMap::ReadRelationships(CArchive& ar)
             continue;
         }
         if (relationship->IsSelfLink()) {
-            // The archive frees it and hands it to no later reference.
+            // The archive frees it and hands it to no later reference. Its attributes are
+            // left to the end of the read, which erases what nothing holds.
+            LetGoOfAttributes(ar, *relationship);
             ar.DeleteWhenClosed(relationship);
             continue;
         }

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <functional>
 #include <initializer_list>
-#include <set>
 
+#include "document/loadsession.h"
 #include "document/versionmap.h"
 #include "foundation/boundedline3d.h"
 #include "foundation/point3d.h"
@@ -182,31 +182,23 @@ inline int CheckAlone(CEntity& entity, CString& log, int mode = kValidityModeChe
 }
 
 // Reads one object reference of any class from the bytes as the model-record fuzz
-// target does, then deletes every object the archive made, once each. Answers the
-// archive exception's cause, or -1 when the read went through.
+// target does, then lets a load session delete every object the archive made, once
+// each, as a failed read does. Answers the archive exception's cause, or -1 when the
+// read went through.
 inline int ReadAndDeleteEverything(const Bytes& bytes, int format)
 {
     const FormatVersions versions(format);
     const CUndoSuspender suspender;
     CMemFile file(bytes.data(), static_cast<UINT>(bytes.size()));
     int cause = -1;
-    std::set<CObject*> made;
-    {
-        CArchive ar(&file, CArchive::load);
-        try {
-            (void)ar.ReadObject(nullptr);
-        } catch (const CArchiveException& e) {
-            cause = e.m_cause;
-        }
-        for (UINT i = 1; i <= ar.GetMapCount(); ++i) {
-            if (CObject* object = ar.GetLoadedObject(i)) {
-                made.insert(object);
-            }
-        }
+    CArchive ar(&file, CArchive::load);
+    CLoadSession session(nullptr, ar);
+    try {
+        (void)ar.ReadObject(nullptr);
+    } catch (const CArchiveException& e) {
+        cause = e.m_cause;
     }
-    for (CObject* object : made) {
-        delete object;
-    }
+    session.Discard();
     return cause;
 }
 

@@ -114,18 +114,22 @@ TEST(WatermarkRecord, APictureSharedByTwoWatermarksLivesUntilTheLastOneIsErased)
     Dispose(second);
 }
 
-TEST(Watermark, AWatermarkErasedIntoAnUndoOperationKeepsItsPicture)
+// The operation let go of used to delete the watermark with the picture's use still taken.
+TEST(Watermark, AWatermarkErasedIntoAnUndoOperationKeepsItsPictureUntilTheOperationGoes)
 {
     CDib* picture = MakePicture();
+    // The test's own use, to see the watermark's go.
+    picture->AddUse();
     auto* watermark = new CWatermark;
     ReadInPlace(*watermark, kSaveFormat5000, Record(kSaveFormat5000, 4, true), {picture});
     {
         const entitytest::OpenOperation operation;
         watermark->Erase();
         ASSERT_EQ(operation.Get().GetErasedEntities().size(), 1u);
-        EXPECT_EQ(picture->GetUseCount(), 1);
+        EXPECT_EQ(picture->GetUseCount(), 2);
         EXPECT_EQ(watermark->GetImage(), picture);
     }
+    EXPECT_EQ(picture->GetUseCount(), 1);
     (void)picture->ReleaseUse();
 }
 

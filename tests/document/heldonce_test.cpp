@@ -1,6 +1,6 @@
 // Who holds what a file brings: materials and layers that a definition's managers list,
-// and definitions that no list holds, each freed once by the model that read them,
-// whether it is emptied first or destroyed as it is.
+// definitions that no list holds, and what a dropped or loose entity holds, each freed
+// once by the model that read them, whether it is emptied first or destroyed as it is.
 
 #include <gtest/gtest.h>
 
@@ -12,9 +12,12 @@
 
 #include "annotations/pointreferences.h"
 #include "annotations/text.h"
+#include "document/basedoc.h"
 #include "document/instancepath.h"
 #include "document/layer.h"
 #include "document/material.h"
+#include "fuzz/modeluse.h"
+#include "fuzz/ownershipcensus.h"
 #include "model/relationship.h"
 #include "model/relationshipmap.h"
 #include "samplegen/geometrybuilder.h"
@@ -239,5 +242,59 @@ TEST_F(HeldOnceTest, ADefinitionNoListHoldsIsListedAndGoesWithTheModel)
         SCOPED_TRACE("found");
         ReadSaveAndLetGo(CorpusFile("text-path-names-a-placement-of-an-unlisted-definition.twk"),
                          ExpectTheDefinitionsPlacedOrNamedListed);
+    }
+}
+
+// A picture that the thumbnail of a dropped definition, or the watermark a text of a dropped
+// component names, took a use of was never given back, and the attributes of a loose vertex
+// or of a relationship linking an entity to itself were never erased: each open left them.
+TEST_F(HeldOnceTest, WhatADroppedOrLooseEntityHoldsGoesWithItAndReadingAgainKeepsNoMoreAlive)
+{
+    ModelBytes house;
+    {
+        CBaseDoc built;
+        BuildHouseModel(built.GetModel());
+        house = WriteModelBytes(built.GetModel(), kSaveFormat5000);
+    }
+    const COwnershipCensus::Counts emptiedHolds = modeluse::EmptiedHolds(house);
+    const auto alive = [](const COwnershipCensus& census) {
+        std::size_t count = 0;
+        for (const auto& [name, kept] : census.GetLiveKept()) {
+            count += kept;
+        }
+        return count;
+    };
+    {
+        const Bytes picture = CorpusFile("picture-left-over-when-the-model-is-emptied.twk");
+        COwnershipCensus census;
+        CBaseDoc document;
+        std::vector<std::size_t> counts;
+        for (int read = 0; read < 30; ++read) {
+            document.DeleteContents();
+            ReadModelBytes(picture, document.GetModel());
+            census.Keep();
+            counts.push_back(alive(census));
+        }
+        EXPECT_EQ(counts.back(), counts[1]) << "objects alive after the second read and the thirtieth";
+    }
+    for (const char* name : {"picture-left-over-when-the-model-is-emptied.twk",
+                             "dropped-component-text-names-a-watermark-of-the-preview.twk",
+                             "text-names-a-loose-vertex-with-attributes.twk",
+                             "relationship-links-an-entity-to-itself-with-attributes.twk"}) {
+        for (const bool emptied : {true, false}) {
+            SCOPED_TRACE(std::string(name) + (emptied ? ", emptied, then destroyed" : ", destroyed"));
+            COwnershipCensus census;
+            {
+                CBaseDoc document;
+                ReadModelBytes(CorpusFile(name), document.GetModel());
+                census.Keep(document.GetModel());
+                EXPECT_EQ(census.ReadEndReport(), "");
+                if (emptied) {
+                    document.DeleteContents();
+                    EXPECT_EQ(census.Report(emptiedHolds), "");
+                }
+            }
+            EXPECT_EQ(census.Report(), "");
+        }
     }
 }
