@@ -13,8 +13,9 @@
 // nothing of it still reached by the tables beside the entities, where LeakSanitizer is
 // blind.
 // Inputs are mutated by a mutator that knows the archive (fuzz/archivemutator.h): it
-// re-points references, repeats and cuts records and changes class versions, and leaves
-// the rest to libFuzzer's byte mutations.
+// re-points references (alone, or with the counts that go with them), moves, adds and
+// drops the items of counted lists, repeats and cuts records and changes class versions,
+// and leaves the rest to libFuzzer's byte mutations.
 #include "document/basedoc.h"
 #include "document/classregistration.h"
 #include "document/tarnwickmodel.h"
@@ -92,8 +93,10 @@ extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t max
     static const bool stats = [] {
         if (std::getenv("GLIMRA_FUZZ_MUTATOR_STATS") != nullptr) {
             std::atexit([] {
-                std::fprintf(stderr, "mutator: %llu re-pointed, %llu repeated, %llu cut, %llu versions, %llu bytes\n",
+                std::fprintf(stderr,
+                             "mutator: %llu re-pointed, %llu paired, %llu repeated, %llu cut, %llu versions, %llu bytes\n",
                              static_cast<unsigned long long>(counts.repointed),
+                             static_cast<unsigned long long>(counts.paired),
                              static_cast<unsigned long long>(counts.repeated),
                              static_cast<unsigned long long>(counts.cut),
                              static_cast<unsigned long long>(counts.versioned),
