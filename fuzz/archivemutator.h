@@ -11,6 +11,13 @@
 // - repeats a record (after itself, or in place of a later reference to its object), or cuts
 //   one (a stretch of its middle, or its tail), so that the readers that read on past a
 //   broken part run;
+// - makes two changes that go together, which one of the others would make only one of:
+//   re-points a reference and changes, in the records of the object it named and of the
+//   one it names now, a number that counts that object's references (a curve's edge count
+//   as an edge's curve moves from one curve to another); moves an item of a counted list
+//   (an int32 count followed by as many references or records one after another) into
+//   another list, or adds to a list a reference to an object of a class its items have,
+//   or drops an item, changing the counts with it;
 // - or changes a class version (a version in the file's version map, or the schema word of a
 //   new-class tag).
 // Whatever moved, the references are written again with the numbers their objects now
@@ -83,6 +90,22 @@ struct Segment
 };
 using Segments = std::vector<Segment>;
 
+// A counted list of the input: the int32 count right before its first item, and its items
+// (tag indexes), each a tag and its record when it makes an object, one after another.
+struct List
+{
+    std::uint32_t countPosition = 0;
+    std::vector<std::uint32_t> items;
+};
+
+// A count that a mutation changes: the input's four bytes at the position, written so.
+struct Patch
+{
+    std::uint32_t position = 0;
+    std::uint32_t value = 0;
+};
+using Patches = std::vector<Patch>;
+
 struct Notes
 {
     std::vector<Tag> tags;  // in the order read, which is their order in the file
@@ -96,6 +119,10 @@ struct Notes
     std::vector<std::uint32_t> tagSegment;
     std::vector<std::uint32_t> endSegment;
     std::vector<std::uint32_t> madeBy;  // entry -> tag index + 1; 0 when none
+    // With renumberable: the counted lists, in the order of their first items; for each
+    // entry the tags that make or name it.
+    std::vector<List> lists;
+    std::vector<std::uint32_t> uses;  // entry -> tags that make or name it
 };
 
 namespace detail {
@@ -296,6 +323,58 @@ inline bool Lay(Notes& notes, std::size_t size)
     return true;
 }
 
+// The segment after the item the tag starts, when the item is whole: after its record
+// when it makes an object, after the tag otherwise; 0 when its record did not end.
+inline std::size_t ItemEnd(const Notes& notes, std::size_t t)
+{
+    const Tag& tag = notes.tags[t];
+    if (tag.MakesObject()) {
+        return tag.HasRecord() ? notes.endSegment[t] : 0;
+    }
+    return notes.tagSegment[t] + 1;
+}
+
+// The counted lists: a tag whose segment follows four raw bytes counting k > 0, and k whole
+// items from it one after another. A number that only looks like a count is taken too,
+// which a fuzzer does not mind.
+inline void NoteLists(const std::uint8_t* data, Notes& notes)
+{
+    notes.uses.assign(notes.madeBy.size(), 0);
+    for (const Tag& tag : notes.tags) {
+        if (tag.kind != Kind::null && tag.entry < notes.uses.size()) {
+            ++notes.uses[tag.entry];
+        }
+    }
+    notes.lists.clear();
+    for (std::size_t t = 0; t < notes.tags.size(); ++t) {
+        const std::size_t s = notes.tagSegment[t];
+        if (s == 0 || notes.segments[s - 1].type != Segment::raw || notes.segments[s - 1].b - notes.segments[s - 1].a < 4) {
+            continue;
+        }
+        const std::uint32_t countPosition = notes.segments[s - 1].b - 4;
+        const std::uint32_t count = ReadLE(data + countPosition, 4);
+        if (count == 0 || count > notes.tags.size() - t) {
+            continue;
+        }
+        List list{countPosition, {}};
+        for (std::size_t item = t; list.items.size() < count;) {
+            list.items.push_back(static_cast<std::uint32_t>(item));
+            const std::size_t end = ItemEnd(notes, item);
+            if (end == 0 || (list.items.size() < count && (end >= notes.segments.size() ||
+                                                           notes.segments[end].type != Segment::tag))) {
+                list.items.clear();
+                break;
+            }
+            if (list.items.size() < count) {
+                item = notes.segments[end].a;
+            }
+        }
+        if (!list.items.empty()) {
+            notes.lists.push_back(std::move(list));
+        }
+    }
+}
+
 }  // namespace detail
 
 // Reads the input as the model file target does, noting its tags (up to kMostTags; a read that
@@ -329,6 +408,9 @@ inline Notes NoteInput(const std::uint8_t* data, std::size_t size)
         }
     }
     notes.renumberable = !full && detail::Lay(notes, size);
+    if (notes.renumberable) {
+        detail::NoteLists(data, notes);
+    }
     return notes;
 }
 
@@ -337,7 +419,7 @@ inline Notes NoteInput(const std::uint8_t* data, std::size_t size)
 // after; a reference to an entry not made before it is written as null. False when the bytes
 // come to more than maxSize.
 inline bool Write(const std::uint8_t* data, const Notes& notes, const Segments& segments, std::size_t maxSize,
-                  std::vector<std::uint8_t>& out)
+                  std::vector<std::uint8_t>& out, const Patches& patches = {})
 {
     out.clear();
     std::vector<std::uint32_t> number(notes.madeBy.size(), 0);
@@ -365,7 +447,13 @@ inline bool Write(const std::uint8_t* data, const Notes& notes, const Segments& 
     };
     for (const Segment& segment : segments) {
         if (segment.type == Segment::raw) {
+            const std::size_t at = out.size();
             out.insert(out.end(), data + segment.a, data + segment.b);
+            for (const Patch& patch : patches) {
+                if (patch.position >= segment.a && patch.position + 4 <= segment.b) {
+                    detail::WriteLE(out.data() + at + (patch.position - segment.a), 4, patch.value);
+                }
+            }
         } else if (segment.type == Segment::ref) {
             reference(segment.a);
         } else {
@@ -556,6 +644,176 @@ inline Segments Cut(const Notes& notes, std::uint32_t a, std::uint32_t b)
     return out;
 }
 
+namespace detail {
+
+// The positions of four-byte numbers in the record of tag t (its own bytes, not those of the
+// records inside it) that count the tags that make or name its object.
+inline std::vector<std::uint32_t> CountsOf(const std::uint8_t* data, const Notes& notes, std::size_t t)
+{
+    std::vector<std::uint32_t> found;
+    const Tag& tag = notes.tags[t];
+    if (!tag.HasRecord() || tag.entry >= notes.uses.size()) {
+        return found;
+    }
+    for (std::size_t p = notes.tagSegment[t] + 1; p < notes.endSegment[t] && p < notes.segments.size();) {
+        const Segment& segment = notes.segments[p];
+        if (segment.type == Segment::tag) {
+            p = std::max(ItemEnd(notes, segment.a), p + 1);
+            continue;
+        }
+        for (std::uint32_t at = segment.a; at + 4 <= segment.b; ++at) {
+            if (ReadLE(data + at, 4) == notes.uses[tag.entry]) {
+                found.push_back(at);
+            }
+        }
+        ++p;
+    }
+    return found;
+}
+
+// The count at the position, one more or one less (not below 0); false when it is 0 already.
+inline bool Counted(const std::uint8_t* data, std::uint32_t position, bool more, Patches& patches)
+{
+    const std::uint32_t count = ReadLE(data + position, 4);
+    if (!more && count == 0) {
+        return false;
+    }
+    patches.push_back({position, more ? count + 1 : count - 1});
+    return true;
+}
+
+// The segment a list's item q starts at; past its last item for q = its size.
+inline std::size_t ListPlace(const Notes& notes, const List& list, std::size_t q)
+{
+    return q < list.items.size() ? notes.tagSegment[list.items[q]] : ItemEnd(notes, list.items.back());
+}
+
+}  // namespace detail
+
+// RePoint, and in the records of the object the reference named and of the one it names
+// now, a number that counted the references to each one less and one more (one of them,
+// chosen by the seed, when a record has several such numbers). False when neither record
+// has one, or RePoint cannot be made.
+inline bool RePointCounted(const std::uint8_t* data, const Notes& notes, std::size_t r, std::size_t e,
+                           Random& random, Segments& out, Patches& patches)
+{
+    patches.clear();
+    if (!RePoint(notes, r, e, out)) {
+        return false;
+    }
+    const Tag& from = notes.tags[r];
+    const std::size_t named = from.MakesObject() ? r + 1
+                              : from.kind == Kind::object && from.entry < notes.madeBy.size() ? notes.madeBy[from.entry]
+                                                                                              : 0;
+    for (const auto& [t, more] : {std::pair{named, false}, std::pair{e + 1, true}}) {
+        if (t != 0) {
+            const std::vector<std::uint32_t> counts = detail::CountsOf(data, notes, t - 1);
+            if (!counts.empty()) {
+                (void)detail::Counted(data, counts[random.Below(counts.size())], more, patches);
+            }
+        }
+    }
+    return !patches.empty();
+}
+
+// The segments with item j of list a moved into list b before its item q (after its last
+// for q = its size), and both counts changed with it. An item that makes its object, moved
+// past a reference to that object, leaves its record there and a reference in list b.
+// False when list b lies inside the item or right beside it.
+inline bool MoveItem(const std::uint8_t* data, const Notes& notes, std::size_t a, std::size_t j, std::size_t b,
+                     std::size_t q, Segments& out, Patches& patches)
+{
+    const List& from = notes.lists[a];
+    const List& to = notes.lists[b];
+    const std::size_t iS = notes.tagSegment[from.items[j]];
+    const std::size_t iE = detail::ItemEnd(notes, from.items[j]);
+    const std::size_t p = detail::ListPlace(notes, to, q);
+    if (a == b || (p >= iS && p <= iE)) {
+        return false;
+    }
+    const Segments& in = notes.segments;
+    const Tag& item = notes.tags[from.items[j]];
+    // Moved later past a reference to its object, a record goes to that reference, and the
+    // list takes a reference back.
+    const std::size_t later = p > iE && item.MakesObject() ? detail::LaterReference(notes, iE, item.entry) : 0;
+    out.clear();
+    if (p < iS) {
+        detail::Append(out, in, 0, p);
+        detail::Append(out, in, iS, iE);
+        detail::Append(out, in, p, iS);
+        detail::Append(out, in, iE, in.size());
+    } else if (later != 0 && later < p) {
+        detail::Append(out, in, 0, iS);
+        detail::Append(out, in, iE, later);
+        detail::Append(out, in, iS, iE);
+        detail::Append(out, in, later + 1, p);
+        out.push_back({Segment::ref, item.entry, 0});
+        detail::Append(out, in, p, in.size());
+    } else {
+        detail::Append(out, in, 0, iS);
+        detail::Append(out, in, iE, p);
+        detail::Append(out, in, iS, iE);
+        detail::Append(out, in, p, in.size());
+    }
+    patches.clear();
+    return detail::Counted(data, from.countPosition, false, patches) &&
+           detail::Counted(data, to.countPosition, true, patches);
+}
+
+// The segments with a reference to the object of tag e added to list a before its item q,
+// and its count one more. An object made after that place has its record moved there and
+// a reference left where the record was.
+inline bool AddItem(const std::uint8_t* data, const Notes& notes, std::size_t a, std::size_t q, std::size_t e,
+                    Segments& out, Patches& patches)
+{
+    const Tag& to = notes.tags[e];
+    const List& list = notes.lists[a];
+    const std::size_t p = detail::ListPlace(notes, list, q);
+    const std::size_t eS = notes.tagSegment[e];
+    if (!to.MakesObject() || (eS >= p && !to.HasRecord())) {
+        return false;
+    }
+    const Segments& in = notes.segments;
+    out.clear();
+    if (eS < p) {
+        detail::Append(out, in, 0, p);
+        out.push_back({Segment::ref, to.entry, 0});
+        detail::Append(out, in, p, in.size());
+    } else {
+        const std::size_t eE = notes.endSegment[e];
+        detail::Append(out, in, 0, p);
+        detail::Append(out, in, eS, eE);
+        detail::Append(out, in, p, eS);
+        out.push_back({Segment::ref, to.entry, 0});
+        detail::Append(out, in, eE, in.size());
+    }
+    patches.clear();
+    return detail::Counted(data, list.countPosition, true, patches);
+}
+
+// The segments without item j of list a, and its count one less. A record the item made
+// moves to the first later reference to its object, or goes.
+inline bool DropItem(const std::uint8_t* data, const Notes& notes, std::size_t a, std::size_t j, Segments& out,
+                     Patches& patches)
+{
+    const std::size_t t = notes.lists[a].items[j];
+    const std::size_t iS = notes.tagSegment[t];
+    const std::size_t iE = detail::ItemEnd(notes, t);
+    const std::size_t later = notes.tags[t].MakesObject() ? detail::LaterReference(notes, iE, notes.tags[t].entry) : 0;
+    const Segments& in = notes.segments;
+    out.clear();
+    detail::Append(out, in, 0, iS);
+    if (later == 0) {
+        detail::Append(out, in, iE, in.size());
+    } else {
+        detail::Append(out, in, iE, later);
+        detail::Append(out, in, iS, iE);
+        detail::Append(out, in, later + 1, in.size());
+    }
+    patches.clear();
+    return detail::Counted(data, notes.lists[a].countPosition, false, patches);
+}
+
 // Keeps the notes of the inputs most recently mutated: libFuzzer mutates one input a few
 // times in a row, and reading it costs about what the target's read does.
 class NotesCache
@@ -596,6 +854,7 @@ struct Counts
     std::uint64_t repeated = 0;
     std::uint64_t cut = 0;
     std::uint64_t versioned = 0;
+    std::uint64_t paired = 0;
     std::uint64_t bytes = 0;
 };
 
@@ -667,17 +926,61 @@ inline std::size_t TargetChosen(const Notes& notes, std::size_t r, Random& rando
     return candidates.empty() ? notes.tags.size() : candidates[random.Below(candidates.size())];
 }
 
+// Whether the tag's object fits the list: mostly only one of a class its first item's
+// reference accepts, now and then one of any class.
+inline bool FitsList(const Notes& notes, const List& list, const Tag& tag, bool fitting)
+{
+    const CRuntimeClass* requested = notes.tags[list.items.front()].requested;
+    return !fitting || requested == nullptr ||
+           (tag.runtimeClass != nullptr && tag.runtimeClass->IsDerivedFrom(requested));
+}
+
+// A list mutation: an item moved into another list, a reference added to a list, or an
+// item dropped, each with its counts. False when the input offers none.
+inline bool ListChanged(const std::uint8_t* data, const Notes& notes, Random& random, Segments& segments,
+                        Patches& patches)
+{
+    if (notes.lists.empty()) {
+        return false;
+    }
+    const std::size_t a = random.Below(notes.lists.size());
+    const List& list = notes.lists[a];
+    const std::size_t j = random.Below(list.items.size());
+    const bool fitting = random.Below(4) != 0;
+    const std::size_t way = random.Below(4);
+    if (way == 0) {
+        return DropItem(data, notes, a, j, segments, patches);
+    }
+    if (way == 1) {
+        const std::size_t e = RecordChosen(notes, random);
+        return e < notes.tags.size() && FitsList(notes, list, notes.tags[e], fitting) &&
+               AddItem(data, notes, a, random.Below(list.items.size() + 1), e, segments, patches);
+    }
+    std::vector<std::uint32_t> others;
+    for (std::size_t b = 0; b < notes.lists.size(); ++b) {
+        if (b != a && FitsList(notes, notes.lists[b], notes.tags[list.items[j]], fitting)) {
+            others.push_back(static_cast<std::uint32_t>(b));
+        }
+    }
+    if (others.empty()) {
+        return false;
+    }
+    const std::size_t b = others[random.Below(others.size())];
+    return MoveItem(data, notes, a, j, b, random.Below(notes.lists[b].items.size() + 1), segments, patches);
+}
+
 }  // namespace detail
 
 namespace detail {
 
-// One mutation of the kind (below 70: see Mutate) into `data`; its new size, or 0 when the
+// One mutation of the kind (below 80: see Mutate) into `data`; its new size, or 0 when the
 // input offers none of that kind or its result would be longer than maxSize.
 inline std::size_t MutateOnce(std::size_t kind, const Notes& notes, std::uint8_t* data, std::size_t size,
                               std::size_t maxSize, Random& random, Counts& counts)
 {
     const bool renumberable = notes.renumberable && !notes.tags.empty();
     Segments segments;
+    Patches patches;
     std::uint64_t* counted = nullptr;
     if (kind < 35) {
         if (!renumberable) {
@@ -685,10 +988,16 @@ inline std::size_t MutateOnce(std::size_t kind, const Notes& notes, std::uint8_t
         }
         const std::size_t r = random.Below(notes.tags.size());
         const std::size_t e = TargetChosen(notes, r, random);
-        if (e < notes.tags.size() && RePoint(notes, r, e, segments)) {
+        if (kind < 25 && e < notes.tags.size() && RePoint(notes, r, e, segments)) {
             counted = &counts.repointed;
+        } else if (kind >= 25 && e < notes.tags.size() && RePointCounted(data, notes, r, e, random, segments, patches)) {
+            counted = &counts.paired;
         }
     } else if (kind < 45) {
+        if (renumberable && ListChanged(data, notes, random, segments, patches)) {
+            counted = &counts.paired;
+        }
+    } else if (kind < 55) {
         if (!renumberable) {
             return 0;
         }
@@ -696,7 +1005,7 @@ inline std::size_t MutateOnce(std::size_t kind, const Notes& notes, std::uint8_t
         if (x < notes.tags.size() && Repeat(notes, x, random.Below(2) == 0, segments)) {
             counted = &counts.repeated;
         }
-    } else if (kind < 55) {
+    } else if (kind < 65) {
         const std::size_t x = notes.tags.empty() ? 0 : RecordChosen(notes, random);
         if (x >= notes.tags.size()) {
             return 0;
@@ -735,7 +1044,7 @@ inline std::size_t MutateOnce(std::size_t kind, const Notes& notes, std::uint8_t
         return size;
     }
     std::vector<std::uint8_t> out;
-    if (counted == nullptr || !Write(data, notes, segments, maxSize, out) || out.empty() ||
+    if (counted == nullptr || !Write(data, notes, segments, maxSize, out, patches) || out.empty() ||
         (out.size() == size && std::memcmp(out.data(), data, size) == 0)) {
         return 0;
     }
@@ -748,22 +1057,23 @@ inline std::size_t MutateOnce(std::size_t kind, const Notes& notes, std::uint8_t
 
 // Mutates the input in place as LLVMFuzzerCustomMutator does and answers its new size, at
 // most maxSize. The seed chooses the kind of mutation and everything in it: re-pointing a
-// reference (35 in 100), repeating a record (10), cutting one (10), changing a version (15),
-// or the byte mutations (30). A kind the input does not offer (a file that reads no tag, a
-// record that would grow past maxSize) gives way to another of the first four, and after a
-// few tries to the byte mutations.
+// reference (25 in 100), the two changes that go together (20: re-pointing with the counts,
+// 10, and the lists' items, 10), repeating a record (10), cutting one (10), changing a
+// version (15), or the byte mutations (20). A kind the input does not offer (a file that
+// reads no tag, a record that would grow past maxSize) gives way to another but the byte
+// mutations, and after a few tries to those.
 inline std::size_t Mutate(std::uint8_t* data, std::size_t size, std::size_t maxSize, unsigned int seed,
                           ByteMutator bytes, NotesCache& cache, Counts& counts)
 {
     Random random(seed);
     std::size_t kind = random.Below(100);
-    if (kind < 70 && size > 0 && size <= maxSize) {
+    if (kind < 80 && size > 0 && size <= maxSize) {
         const std::shared_ptr<const Notes> notes = cache.Find(data, size);
         for (int attempt = 0; attempt < 4; ++attempt) {
             if (const std::size_t mutated = detail::MutateOnce(kind, *notes, data, size, maxSize, random, counts)) {
                 return mutated;
             }
-            kind = random.Below(70);
+            kind = random.Below(80);
         }
     }
     counts.bytes += 1;

@@ -6,14 +6,16 @@
 // (fuzz/modeluse.h). The document is then emptied and, for some inputs, given the
 // sample house, as the program's one document is when the next file opens: the house
 // must read as it reads alone, or the input left something behind in the model. A census
-// of who owns what (fuzz/ownershipcensus.h) sees, when the read ends, each object the
-// archive made either freed or held by the model, by one owner and by none that names a
-// freed object; then each object the read kept destroyed exactly once, whether the model
-// is emptied or destroyed without that, and nothing of it still reached by the tables
-// beside the entities, where LeakSanitizer is blind.
+// of who owns what (fuzz/ownershipcensus.h) sees, when each read ends (the input's, and
+// the house's after it), each object the read made either freed or held by the model, by
+// one owner and by none that names a freed object; then each object the reads kept
+// destroyed exactly once, whether the model is emptied or destroyed without that, and
+// nothing of it still reached by the tables beside the entities, where LeakSanitizer is
+// blind.
 // Inputs are mutated by a mutator that knows the archive (fuzz/archivemutator.h): it
-// re-points references, repeats and cuts records and changes class versions, and leaves
-// the rest to libFuzzer's byte mutations.
+// re-points references (alone, or with the counts that go with them), moves, adds and
+// drops the items of counted lists, repeats and cuts records and changes class versions,
+// and leaves the rest to libFuzzer's byte mutations.
 #include "document/basedoc.h"
 #include "document/classregistration.h"
 #include "document/tarnwickmodel.h"
@@ -91,8 +93,10 @@ extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t max
     static const bool stats = [] {
         if (std::getenv("GLIMRA_FUZZ_MUTATOR_STATS") != nullptr) {
             std::atexit([] {
-                std::fprintf(stderr, "mutator: %llu re-pointed, %llu repeated, %llu cut, %llu versions, %llu bytes\n",
+                std::fprintf(stderr,
+                             "mutator: %llu re-pointed, %llu paired, %llu repeated, %llu cut, %llu versions, %llu bytes\n",
                              static_cast<unsigned long long>(counts.repointed),
+                             static_cast<unsigned long long>(counts.paired),
                              static_cast<unsigned long long>(counts.repeated),
                              static_cast<unsigned long long>(counts.cut),
                              static_cast<unsigned long long>(counts.versioned),
@@ -146,10 +150,12 @@ void Use(CTarnwickModel& model, std::uint32_t chosen)
 
 // The emptied document given the sample house, as the program's one document is when the
 // next file opens: the house must read as it reads alone, or the input left something
-// behind in the model.
-void CheckTheHouseReadsAsAlone(CBaseDoc& document, const NextFile& next)
+// behind in the model; and what the house's read made is freed or held when it ends.
+void CheckTheHouseReadsAsAlone(CBaseDoc& document, const NextFile& next, COwnershipCensus& census)
 {
     ReadModelBytes(next.file, document.GetModel());
+    census.Keep(document.GetModel());
+    modeluse::CheckReadEnd(census, "the house's read after the input ended");
     const ModelBytes after = modeluse::SavedWithoutStamp(document.GetModel(), kFormat);
     if (after != next.readBack) {
         const auto at = std::mismatch(after.begin(), after.end(), next.readBack.begin(), next.readBack.end());
@@ -178,6 +184,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         COwnershipCensus census;
         {
             CBaseDoc document;
+            census.Keep();
             ULONGLONG reached = 0;
             const bool shown = ReadInput(document, data, size, reached);
             census.Keep(document.GetModel());
@@ -190,7 +197,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             // The check costs a house read, five times an input's: it is made for inputs read
             // past the header, one in eight chosen by their bytes, so that a finding repeats.
             if (reached >= 64 && chosen % 8 == 0) {
-                CheckTheHouseReadsAsAlone(document, next);
+                CheckTheHouseReadsAsAlone(document, next, census);
             }
         }
         modeluse::CheckCensus(census, "the model emptied, then destroyed");
@@ -198,6 +205,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     COwnershipCensus census;
     {
         CBaseDoc document;
+        census.Keep();
         ULONGLONG reached = 0;
         (void)ReadInput(document, data, size, reached);
         census.Keep(document.GetModel());

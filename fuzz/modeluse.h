@@ -3,8 +3,9 @@
 // visited as a frame visits it (its layer and whether that hides it, its material and
 // picture, a face's back material, a text's font, a placement's definition), and so are
 // the settings of the model and of each page; the model is then saved and the save read
-// again, which must read whole and write the same bytes. Whatever a read left pointing
-// at freed memory is touched here, where the sanitizers see it.
+// again, which must read whole, hold the same objects and naming references as the model
+// (fuzz/modelsummary.h) and write the same bytes. Whatever a read left pointing at freed
+// memory is touched here, where the sanitizers see it.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -34,6 +35,7 @@
 #include "document/texture.h"
 #include "document/twfont.h"
 #include "document/viewpage.h"
+#include "fuzz/modelsummary.h"
 #include "fuzz/ownershipcensus.h"
 #include "model/face.h"
 #include "platform/exceptions.h"
@@ -234,12 +236,16 @@ inline void CheckReadEnd(const COwnershipCensus& census, const char* when)
 }
 
 // Saves the model in the format and reads the save into a document of its own: the save
-// must read whole and save the same bytes again. The oldest format keeps a camera as its eye
-// and a unit direction, which a read turns back into a target: the last bits of the
-// direction may move from save to save, so there the second save need only read whole.
+// must read whole, hold what the model holds (by class, and the same naming references;
+// format 3000 stores no attributes) and save the same bytes again. The oldest format
+// keeps a camera as its eye and a unit direction, which a read turns back into a target:
+// the last bits of the direction may move from save to save, so there the second save need
+// only read whole.
 inline void SaveAndReadAgain(CTarnwickModel& model, int format)
 {
     const ModelBytes saved = SavedWithoutStamp(model, format);
+    // After the save, which may make what it writes (a definition's new thumbnail).
+    const CModelSummary held(model, format != 3000);
     CBaseDoc again;
     try {
         ReadModelBytes(saved, again.GetModel());
@@ -252,6 +258,11 @@ inline void SaveAndReadAgain(CTarnwickModel& model, int format)
         Fail("the model's save does not read as a model");
     }
     (void)Visit(again.GetModel());
+    const std::string difference = held.FirstDifference(CModelSummary(again.GetModel(), format != 3000));
+    if (!difference.empty()) {
+        std::fprintf(stderr, "format %d: %s\n", format, difference.c_str());
+        Fail("the model's save reads holding other objects or naming references");
+    }
     const ModelBytes resaved = SavedWithoutStamp(again.GetModel(), format);
     if (format == 3000) {
         CBaseDoc third;

@@ -5,19 +5,28 @@
 // reach every entity they have an entry for: an entity nothing owns but those tables is
 // never reported. The census watches every object made and destroyed (the CObject
 // hook) while it lives. When a read has ended, Keep() holds each object made since the
-// census began and still alive to account: by the time the model has been destroyed,
-// each must have been destroyed exactly once and no entry of the tables beside the
-// entities may reach it; once the model has been emptied, it holds no more of each
+// census began (or last kept) and still alive to account: by the time the model has been
+// destroyed, each must have been destroyed exactly once and no entry of the tables beside
+// the entities may reach it; once the model has been emptied, it holds no more of each
 // class than an emptied model does. An object the read made and did not hold is left
-// over then too. Objects made after the last Keep are watched only so that a new
-// object at the address of a destroyed one is not taken for it.
+// over then too.
 //
-// Keep(model) looks at the read's end as well: each object the archive made (told by the
-// class record that made it by name) must then be held by the model, walking what it
-// holds by ownership (fuzz/ownershipwalk.h), or have been freed by the read; no object may
-// be held by two owners, and no owner may name an object the census saw destroyed. The
-// walk reaches such an object without reading it, so the census tells it before the
-// address checker can. ReadEndReport says what those walks found.
+// The census follows each address from one object to the next that takes it: a destroy
+// tells of the object living there, so that when a new object has taken the memory of a
+// destroyed one, the next destroy there is the new object's. A destroy where no object
+// lives (the last one there destroyed, and none made since) is a second destroy of that
+// last one, however long ago it was made: "destroyed twice". A new object made where one
+// still lives tells that the one living there went without being destroyed.
+//
+// Keep(model) looks at the read's end as well: each object made since the last Keep
+// (whether a class record made it by name or the read made it with new: a material's
+// texture, a texture's picture, a definition's thumbnail) must then be held by the
+// model, walking what it holds by ownership (fuzz/ownershipwalk.h), or have been freed by
+// the read; no object may be held by two owners, and no owner may name an object the
+// census saw destroyed. The walk reaches such an object without reading it, so the census
+// tells it before the address checker can. ReadEndReport says what those walks found.
+// The document and the empty model it makes are not the read's: a caller keeps them
+// (Keep()) before the read begins.
 //
 // A function-local static that a read makes on its first use is kept like the rest:
 // a program reads a model once before its first census. One census at a time; it
@@ -28,7 +37,7 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
+#include <vector>
 
 #include "document/tarnwickmodel.h"
 #include "fuzz/ownershipwalk.h"
@@ -61,7 +70,7 @@ public:
         KeepMade();
     }
     // As Keep, when the read into the model has ended: first walks what the model holds,
-    // for ReadEndReport. The objects the archive made since the last Keep are the read's.
+    // for ReadEndReport. The objects made since the last Keep are the read's.
     void Keep(const CTarnwickModel& model)
     {
         const std::lock_guard lock(m_mutex);
@@ -72,27 +81,30 @@ public:
                 ++m_heldTwice[object->GetRuntimeClass()->m_lpszClassName];
             }
         }
-        for (const auto& [object, name] : m_created) {
-            if (!walk.GetReached().contains(object)) {
-                ++m_leftAtReadEnd[name];
-            }
-        }
         for (const CObject* object : walk.GetGoneReached()) {
             ++m_keptDestroyed[DestroyedClass(object)];
         }
-        KeepMade();
+        KeepMade([this, &walk](const CObject* object, const char* name) {
+            if (!walk.GetReached().contains(object)) {
+                ++m_leftAtReadEnd[name];
+            }
+        });
     }
     [[nodiscard]] std::size_t GetKeptCount() const
     {
         const std::lock_guard lock(m_mutex);
-        return m_kept.size();
+        std::size_t count = 0;
+        for (const auto& [object, life] : m_lives) {
+            count += life.alive && life.kept ? 1 : 0;
+        }
+        return count;
     }
 
     using Counts = std::map<std::string, std::size_t>;
 
-    // What the walks of Keep(model) found, in a line: objects the archive made that the
-    // read neither freed nor left held, objects two owners hold, and objects destroyed
-    // that an owner still names, each by class and count. Empty when all is well.
+    // What the walks of Keep(model) found, in a line: objects the read made that it
+    // neither freed nor left held, objects two owners hold, and objects destroyed that an
+    // owner still names, each by class and count. Empty when all is well.
     [[nodiscard]] std::string ReadEndReport() const
     {
         const std::lock_guard lock(m_mutex);
@@ -108,18 +120,18 @@ public:
     [[nodiscard]] Counts GetLiveKept() const
     {
         const std::lock_guard lock(m_mutex);
-        return Count(m_kept);
+        return LiveKept();
     }
 
     // What the census found so far, in a line: kept objects alive beyond the counts
     // `held` allows (an emptied model's own), destroyed twice, or whose memory a new
     // object took while they were never destroyed, each by class and count, and the
-    // entries of the tables beside the entities that reach a kept object. Empty when all
-    // is well. It goes on watching.
+    // entries of the tables beside the entities that reach a kept or destroyed object.
+    // Empty when all is well. It goes on watching.
     [[nodiscard]] std::string Report(const Counts& held = {}) const
     {
         const std::lock_guard lock(m_mutex);
-        Counts left = Count(m_kept);
+        Counts left = LiveKept();
         for (auto it = left.begin(); it != left.end();) {
             const auto allowed = held.find(it->first);
             if (allowed != held.end() && it->second <= allowed->second) {
@@ -142,76 +154,86 @@ public:
     void OnMade(const CObject* object) override
     {
         const std::lock_guard lock(m_mutex);
-        m_gone.erase(object);
-        m_destroyed.erase(object);
-        m_created.erase(object);
-        if (const auto kept = m_kept.find(object); kept != m_kept.end()) {
-            ++m_overwritten[kept->second];
-            m_kept.erase(kept);
+        const auto [life, first] = m_lives.try_emplace(object);
+        if (!first && life->second.alive) {
+            ++m_overwritten[NameOf(life->second)];
         }
-        m_made.insert(object);
+        life->second = Life{};
+        m_made.push_back(object);
     }
     void OnCreated(const CObject* object) override
     {
         const std::lock_guard lock(m_mutex);
-        m_created[object] = object->GetRuntimeClass()->m_lpszClassName;
+        if (const auto life = m_lives.find(object); life != m_lives.end()) {
+            life->second.name = object->GetRuntimeClass()->m_lpszClassName;
+        }
     }
     void OnDestroyed(const CObject* object) override
     {
         const std::lock_guard lock(m_mutex);
-        if (m_made.erase(object) != 0) {
-            const auto created = m_created.find(object);
-            m_destroyed[object] = created != m_created.end() ? created->second : "object made in this program";
-            if (created != m_created.end()) {
-                m_created.erase(created);
-            }
-            return;
+        const auto life = m_lives.find(object);
+        if (life == m_lives.end()) {
+            return;  // made before the census began
         }
-        if (const auto kept = m_kept.find(object); kept != m_kept.end()) {
-            m_gone.emplace(kept->first, kept->second);
-            m_kept.erase(kept);
-        } else if (const auto gone = m_gone.find(object); gone != m_gone.end()) {
-            ++m_twice[gone->second];
+        if (life->second.alive) {
+            life->second.alive = false;
+        } else {
+            ++m_twice[NameOf(life->second)];
         }
     }
 
 private:
-    // The entries of the tables beside the entities that reach a kept object, by table,
-    // end and class.
+    // The object at an address the census saw made: the last one made there.
+    struct Life
+    {
+        const char* name = nullptr;  // its class, once it was created by name or kept
+        bool alive = true;
+        bool kept = false;
+    };
+
+    [[nodiscard]] static const char* NameOf(const Life& life)
+    {
+        return life.name != nullptr ? life.name : "object made in this program";
+    }
+
+    // The entries of the tables beside the entities that reach a kept object alive or
+    // any object destroyed, by table, end and class.
     [[nodiscard]] Counts SideTableEntries() const
     {
         Counts reached;
         for (const CEntity::SideTableEntry& entry : CEntity::GetSideTableEntries()) {
-            if (const char* name = KeptOrGone(entry.entity)) {
-                ++reached[std::string(entry.table) + " of a " + (m_kept.contains(entry.entity) ? "live " : "destroyed ") +
-                          name];
-            } else if (const char* held = KeptOrGone(entry.held)) {
-                ++reached[std::string(entry.table) + " naming a " +
-                          (m_kept.contains(entry.held) ? "live " : "destroyed ") + held];
+            if (const Life* life = KeptOrGone(entry.entity)) {
+                ++reached[std::string(entry.table) + " of a " + (life->alive ? "live " : "destroyed ") +
+                          NameOf(*life)];
+            } else if (const Life* held = KeptOrGone(entry.held)) {
+                ++reached[std::string(entry.table) + " naming a " + (held->alive ? "live " : "destroyed ") +
+                          NameOf(*held)];
             }
         }
         return reached;
     }
 
-    // Holds every object made since the last Keep, and alive now, to account.
-    void KeepMade()
+    // Holds every object made since the last Keep, and alive now, to account, telling
+    // each to `kept` with its class once.
+    template <typename Kept = void (*)(const CObject*, const char*)>
+    void KeepMade(Kept kept = [](const CObject*, const char*) {})
     {
         for (const CObject* object : m_made) {
-            m_kept.emplace(object, object->GetRuntimeClass()->m_lpszClassName);
+            Life& life = m_lives.at(object);
+            if (life.alive && !life.kept) {
+                life.kept = true;
+                life.name = object->GetRuntimeClass()->m_lpszClassName;
+                kept(object, life.name);
+            }
         }
         m_made.clear();
-        m_created.clear();
-        m_destroyed.clear();
     }
-    // The class of an object seen destroyed since the last Keep, or kept and destroyed,
-    // and whose address no object took since; null for any other.
+    // The class of the last object made at the address, when it was destroyed since and
+    // no object took the address again; null for any other.
     [[nodiscard]] const char* DestroyedClass(const CObject* object) const
     {
-        if (const auto destroyed = m_destroyed.find(object); destroyed != m_destroyed.end()) {
-            return destroyed->second;
-        }
-        const auto gone = m_gone.find(object);
-        return gone != m_gone.end() ? gone->second : nullptr;
+        const auto life = m_lives.find(object);
+        return life != m_lives.end() && !life->second.alive ? NameOf(life->second) : nullptr;
     }
 
     void StopWatching()
@@ -221,12 +243,14 @@ private:
             m_watching = false;
         }
     }
-    [[nodiscard]] static Counts Count(const std::unordered_map<const CObject*, const char*>& objects)
+    [[nodiscard]] Counts LiveKept() const
     {
         // By the class's name, which each class has once, before the names are copied.
         std::unordered_map<const char*, std::size_t> byName;
-        for (const auto& [object, name] : objects) {
-            ++byName[name];
+        for (const auto& [object, life] : m_lives) {
+            if (life.alive && life.kept) {
+                ++byName[life.name];
+            }
         }
         Counts counts;
         for (const auto& [name, count] : byName) {
@@ -234,13 +258,11 @@ private:
         }
         return counts;
     }
-    [[nodiscard]] const char* KeptOrGone(const CObject* object) const
+    // The last object made at the address when it was kept and lives, or was destroyed.
+    [[nodiscard]] const Life* KeptOrGone(const CObject* object) const
     {
-        if (const auto kept = m_kept.find(object); kept != m_kept.end()) {
-            return kept->second;
-        }
-        const auto gone = m_gone.find(object);
-        return gone != m_gone.end() ? gone->second : nullptr;
+        const auto life = m_lives.find(object);
+        return life != m_lives.end() && (life->second.kept || !life->second.alive) ? &life->second : nullptr;
     }
     // "what: 2 CCurve, 1 CEdge" after a "; " when the report holds something already.
     static void Add(std::string& report, const char* what, const Counts& counts)
@@ -260,17 +282,12 @@ private:
     // should it, the hooks must not wait for the walk.
     mutable std::recursive_mutex m_mutex;
     bool m_watching = false;
-    // Alive and made since the last Keep; alive and kept, with their classes; kept and
-    // destroyed, until their address is taken again.
-    std::unordered_set<const CObject*> m_made;
-    std::unordered_map<const CObject*, const char*> m_kept;
-    std::unordered_map<const CObject*, const char*> m_gone;
+    // Every address an object was made at while the census watched, with the last object
+    // made there; the addresses made at since the last Keep, in order (once or more each).
+    std::unordered_map<const CObject*, Life> m_lives;
+    std::vector<const CObject*> m_made;
     Counts m_twice;
     Counts m_overwritten;
-    // Made by the archive since the last Keep and alive, with their classes; made since the
-    // last Keep and destroyed, with theirs where the archive made them.
-    std::unordered_map<const CObject*, const char*> m_created;
-    std::unordered_map<const CObject*, const char*> m_destroyed;
     Counts m_leftAtReadEnd;
     Counts m_heldTwice;
     Counts m_keptDestroyed;

@@ -5,8 +5,9 @@
 // store of what it keeps only for naming references; a component's elements, managers,
 // definition list and relationship map; a definition's behaviour and thumbnail; the
 // members of every list (managers, definition lists, relationship maps, the page list,
-// the font manager); a material's texture; a page's settings and axes; a face's loops;
-// an entity's attribute container and the attributes in it; the pictures. A pointer that
+// the font manager); a material's texture; a page's camera, settings and axes; a
+// thumbnail's camera; a face's loops; an entity's attribute container and the attributes
+// in it; the pictures. The cameras are members of their holders, not pointers. A pointer that
 // only names (a text's font, a placement's definition, a layer's material, a relationship's
 // end, a page's hidden elements) is not followed.
 //
@@ -28,6 +29,7 @@
 #include "annotations/dimensionstyle.h"
 #include "annotations/textstyle.h"
 #include "annotations/watermark.h"
+#include "document/camera.h"
 #include "document/component.h"
 #include "document/componentbehavior.h"
 #include "document/componentcs.h"
@@ -71,34 +73,50 @@ public:
         [[nodiscard]] std::size_t Count() const { return owners + (joint ? 1 : 0); }
     };
 
-    explicit COwnershipWalk(std::function<bool(const CObject*)> isGone) : m_isGone(std::move(isGone)) {}
+    // Without attributes, an entity's attribute container is not followed (a format that
+    // stores none is compared so).
+    explicit COwnershipWalk(std::function<bool(const CObject*)> isGone, bool attributes = true)
+        : m_isGone(std::move(isGone)), m_attributes(attributes)
+    {
+    }
 
     void Walk(const CTarnwickModel& model)
     {
-        const CObject* const members[] = {model.GetRootComponent(),   model.GetComponentBehavior(),
-                                          model.GetDrawingAxes(),     model.GetComponentAxes(),
-                                          model.GetRenderingOptions(), model.GetShadowInfo(),
-                                          model.GetPageList(),         model.GetFontManager(),
-                                          model.GetDimensionStyle(),   model.GetTextStyle()};
+        WalkOwned(model);
+        for (const CEntity* kept : model.GetKeptForNames()) {
+            WalkFrom(kept);
+        }
+    }
+    // What the model holds but the store of what it keeps only for naming references.
+    void WalkOwned(const CTarnwickModel& model)
+    {
+        const CObject* const members[] = {&model.GetCamera(),          model.GetRootComponent(),
+                                          model.GetComponentBehavior(), model.GetDrawingAxes(),
+                                          model.GetComponentAxes(),     model.GetRenderingOptions(),
+                                          model.GetShadowInfo(),        model.GetPageList(),
+                                          model.GetFontManager(),       model.GetDimensionStyle(),
+                                          model.GetTextStyle()};
         for (const CObject* member : members) {
             Own(member);
         }
         for (const CWatermark* watermark : model.GetWatermarks()) {
             Own(watermark);
         }
-        for (const CEntity* kept : model.GetKeptForNames()) {
-            Own(kept);
-        }
         Share(model.GetPreviewImage());
-        while (!m_pending.empty()) {
-            const CObject* object = m_pending.back();
-            m_pending.pop_back();
-            Enter(*object);
-        }
+        Drain();
+    }
+    // The object, held by one owner more, and what it holds.
+    void WalkFrom(const CObject* object)
+    {
+        Own(object);
+        Drain();
     }
 
     // Each live object reached, with its holders.
     [[nodiscard]] const std::unordered_map<const CObject*, Holders>& GetReached() const { return m_reached; }
+    // Each live object reached, in the order first reached: the order of the lists that
+    // hold them, whatever their addresses.
+    [[nodiscard]] const std::vector<const CObject*>& GetOrder() const { return m_order; }
     // The objects reached that were gone, once each.
     [[nodiscard]] const std::vector<const CObject*>& GetGoneReached() const { return m_goneReached; }
 
@@ -125,13 +143,22 @@ private:
         }
         if (first) {
             m_pending.push_back(object);
+            m_order.push_back(object);
         }
         return first;
+    }
+    void Drain()
+    {
+        while (!m_pending.empty()) {
+            const CObject* object = m_pending.back();
+            m_pending.pop_back();
+            Enter(*object);
+        }
     }
 
     void Enter(const CObject& object)
     {
-        if (const auto* entity = dynamic_cast<const CEntity*>(&object)) {
+        if (const auto* entity = dynamic_cast<const CEntity*>(&object); entity != nullptr && m_attributes) {
             Own(entity->GetAttributeContainer());
         }
         if (const auto* component = dynamic_cast<const CComponent*>(&object)) {
@@ -189,10 +216,12 @@ private:
         } else if (const auto* texture = dynamic_cast<const CTexture*>(&object)) {
             Share(texture->GetImage());
         } else if (const auto* thumbnail = dynamic_cast<const CThumbnail*>(&object)) {
+            Own(&thumbnail->GetCamera());
             Share(thumbnail->GetImage());
         } else if (const auto* watermark = dynamic_cast<const CWatermark*>(&object)) {
             Share(watermark->GetImage());
         } else if (const auto* page = dynamic_cast<const CViewPage*>(&object)) {
+            Own(&page->GetCamera());
             Own(page->GetRenderingOptions());
             Own(page->GetShadowInfo());
             Own(page->GetAxes());
@@ -225,7 +254,9 @@ private:
     }
 
     std::function<bool(const CObject*)> m_isGone;
+    bool m_attributes = true;
     std::unordered_map<const CObject*, Holders> m_reached;
+    std::vector<const CObject*> m_order;
     std::unordered_map<const CObject*, bool> m_goneSeen;
     std::vector<const CObject*> m_goneReached;
     std::vector<const CObject*> m_pending;

@@ -190,17 +190,26 @@ protected:
     {
         const std::string saved = apptest::Samples().Path("saved-again.twk");
         CGlimraApp app;
+        // What the program made before a read (the window, the document, the last frames) is
+        // not the read's.
+        const auto begin = [census] {
+            if (census != nullptr)
+                census->Keep();
+        };
         const auto keep = [census, &app] {
             if (census != nullptr)
                 census->Keep(Document(app).GetModel());
         };
         const auto open = [&](const std::string& path) {
+            begin();
             const bool opened = app.OpenDocumentFile(CString::FromUtf8(path)) != nullptr;
             keep();
             return opened;
         };
+        // The start makes the window with the read: the file's read is looked at when it
+        // opens again, last.
         ASSERT_TRUE(Start(app, file));
-        keep();
+        begin();
         CGlimraView& view = *app.GetActiveGlimraView();
         EXPECT_GT(PixelsUnlikeTheBackground(view), 0);
         ASSERT_TRUE(Document(app).OnSaveDocument(CString::FromUtf8(saved)));

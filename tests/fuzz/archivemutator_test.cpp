@@ -9,6 +9,8 @@
 
 #include "document/basedoc.h"
 #include "document/classregistration.h"
+#include "model/curve.h"
+#include "platform/exceptions.h"
 #include "samplegen/housemodel.h"
 #include "samplegen/modelfiles.h"
 #include "samplegen/seedmodels.h"
@@ -149,6 +151,7 @@ struct Checked
 {
     int mutations = 0;
     int readAlong = 0;
+    int paired = 0;
 };
 
 // Where each tag or reference segment starts in the written file, as the writer lays it out:
@@ -185,10 +188,11 @@ std::vector<std::size_t> SegmentStarts(const Notes& notes, const Segments& segme
 // reads null when that record is no longer made before it. A file whose records now read
 // otherwise (a repeated item of a counted list, say) is checked until its read leaves the
 // segments: its numbers are the reader's, not the mutator's.
-void CheckMutation(const ModelBytes& input, const Notes& notes, const Segments& segments, Checked& checked)
+void CheckMutation(const ModelBytes& input, const Notes& notes, const Segments& segments, Checked& checked,
+                   const archivemutator::Patches& patches = {})
 {
     Bytes mutated;
-    ASSERT_TRUE(archivemutator::Write(input.data(), notes, segments, 1 << 20, mutated));
+    ASSERT_TRUE(archivemutator::Write(input.data(), notes, segments, 1 << 20, mutated, patches));
     bool whole = true;
     {
         CBaseDoc document;
@@ -259,8 +263,9 @@ std::vector<std::pair<std::string, ModelBytes>> Inputs()
 }
 
 // Re-pointing references and records, to objects before and after them, as the mutator
-// chooses them, and repeating records: every other reference of each file still names the
-// record it named, renumbered. Most of these files read whole.
+// chooses them (alone, or with the counts of the records they named and name), repeating
+// records, and moving, adding and dropping list items: every other reference of each file
+// still names the record it named, renumbered. Most of these files read whole.
 TEST_F(ArchiveMutator, EveryOtherReferenceOfAMutatedFileStillNamesTheRecordItNamed)
 {
     Checked checked;
@@ -281,10 +286,129 @@ TEST_F(ArchiveMutator, EveryOtherReferenceOfAMutatedFileStillNamesTheRecordItNam
             if (x < notes.tags.size() && archivemutator::Repeat(notes, x, i % 2 == 0, segments)) {
                 CheckMutation(input, notes, segments, checked);
             }
+            archivemutator::Patches patches;
+            if (e < notes.tags.size() &&
+                archivemutator::RePointCounted(input.data(), notes, r, e, random, segments, patches)) {
+                CheckMutation(input, notes, segments, checked, patches);
+                checked.paired += 1;
+            }
+            if (archivemutator::detail::ListChanged(input.data(), notes, random, segments, patches)) {
+                CheckMutation(input, notes, segments, checked, patches);
+                checked.paired += 1;
+            }
         }
     }
-    EXPECT_GT(checked.mutations, 300);
+    EXPECT_GT(checked.mutations, 450);
+    EXPECT_GT(checked.paired, 120);
     EXPECT_GT(checked.readAlong, checked.mutations / 4);
+}
+
+// The sizes of the counted lists the notes found, sorted; with `all` false only those of
+// two items or more (a number before a single reference may only look like a count, and
+// the records that a mutation moves hold many such).
+std::vector<std::size_t> ListSizes(const Notes& notes, bool all = false)
+{
+    std::vector<std::size_t> sizes;
+    for (const auto& list : notes.lists)
+        if (all || list.items.size() >= 2)
+            sizes.push_back(list.items.size());
+    std::sort(sizes.begin(), sizes.end());
+    return sizes;
+}
+
+// An item moved from one list into another of its class, added to one or dropped from one:
+// the lists of each mutated file that reads whole, noted again, are those of the input with
+// the counts changed so. A record moved after a record that named what it made reads as
+// null there and breaks the read: some of these files do not read whole.
+TEST_F(ArchiveMutator, AListItemMovedAddedOrDroppedChangesTheCountsOfItsListsWithIt)
+{
+    const auto changed = [this](std::size_t a, int byA, std::size_t b, int byB) {
+        std::vector<std::size_t> sizes = ListSizes(m_notes, true);
+        *std::find(sizes.begin(), sizes.end(), m_notes.lists[a].items.size()) += byA;
+        *std::find(sizes.begin(), sizes.end(), m_notes.lists[b].items.size()) += byB;
+        std::erase_if(sizes, [](std::size_t size) { return size < 2; });
+        std::sort(sizes.begin(), sizes.end());
+        return sizes;
+    };
+    int readWhole[3] = {0, 0, 0};
+    const auto check = [&](int way, const Segments& segments, const archivemutator::Patches& patches,
+                           const std::vector<std::size_t>& expected) {
+        Bytes mutated;
+        ASSERT_TRUE(archivemutator::Write(m_house.data(), m_notes, segments, 1 << 20, mutated, patches));
+        CBaseDoc document;
+        try {
+            ReadModelBytes(ModelBytes(mutated.begin(), mutated.end()), document.GetModel());
+        } catch (const CException&) {
+            return;
+        }
+        readWhole[way] += document.GetModel().GetLoadStatus() == CTarnwickModel::kLoadOk ? 1 : 0;
+        EXPECT_EQ(ListSizes(archivemutator::NoteInput(mutated.data(), mutated.size())), expected);
+    };
+    for (std::size_t a = 0; a < m_notes.lists.size(); ++a) {
+        for (std::size_t b = 0; b < m_notes.lists.size(); ++b) {
+            const auto& from = m_notes.lists[a].items;
+            const auto& to = m_notes.lists[b].items;
+            if (a == b || from.size() < 2 || to.size() < 2 ||
+                m_notes.tags[from[0]].runtimeClass != m_notes.tags[to[0]].runtimeClass) {
+                continue;
+            }
+            SCOPED_TRACE(testing::Message() << "lists at " << m_notes.lists[a].countPosition << " and "
+                                            << m_notes.lists[b].countPosition);
+            Segments segments;
+            archivemutator::Patches patches;
+            if (archivemutator::MoveItem(m_house.data(), m_notes, a, 0, b, 0, segments, patches))
+                check(0, segments, patches, changed(a, -1, b, +1));
+            ASSERT_TRUE(archivemutator::DropItem(m_house.data(), m_notes, a, from.size() - 1, segments, patches));
+            check(1, segments, patches, changed(a, -1, b, 0));
+            ASSERT_TRUE(archivemutator::AddItem(m_house.data(), m_notes, b, 0, from[0], segments, patches));
+            check(2, segments, patches, changed(a, 0, b, +1));
+        }
+    }
+    EXPECT_GE(readWhole[0], 2);
+    EXPECT_GE(readWhole[1], 2);
+    EXPECT_GE(readWhole[2], 2);
+}
+
+// Each curve's record counts the edges that name it. An edge's curve re-pointed alone leaves
+// a count wrong; re-pointed with the counts, each curve's count still counts its edges.
+TEST_F(ArchiveMutator, AnEdgesCurveRePointedWithTheCountsLeavesEachCurveCountingItsEdges)
+{
+    ModelBytes curves;
+    for (SeedFile& seed : WriteSeedFiles())
+        if (seed.name == "written-curves-5000.twk")
+            curves = std::move(seed.bytes);
+    const auto counted = [](const Bytes& bytes) {
+        const Notes notes = archivemutator::NoteInput(bytes.data(), bytes.size());
+        int curves = 0;
+        int right = 0;
+        for (std::size_t t = 0; t < notes.tags.size(); ++t)
+            if (notes.tags[t].MakesObject() && notes.tags[t].runtimeClass->IsDerivedFrom(RUNTIME_CLASS(CCurve))) {
+                curves += 1;
+                right += archivemutator::detail::CountsOf(bytes.data(), notes, t).empty() ? 0 : 1;
+            }
+        return std::pair{curves, right};
+    };
+    const Notes notes = archivemutator::NoteInput(curves.data(), curves.size());
+    ASSERT_EQ(counted(Bytes(curves.begin(), curves.end())), std::pair(2, 2));
+    // The second curve's first edge, and the first curve.
+    std::vector<std::size_t> made;
+    for (std::size_t t = 0; t < notes.tags.size(); ++t)
+        if (notes.tags[t].MakesObject() && notes.tags[t].runtimeClass->IsDerivedFrom(RUNTIME_CLASS(CCurve)))
+            made.push_back(t);
+    std::size_t r = 0;
+    while (r < notes.tags.size() && !(notes.tags[r].kind == Kind::object && notes.tags[r].entry == notes.tags[made[1]].entry))
+        ++r;
+    ASSERT_LT(r, notes.tags.size());
+    Segments segments;
+    archivemutator::Patches patches;
+    Bytes mutated;
+    ASSERT_TRUE(archivemutator::RePoint(notes, r, made[0], segments));
+    ASSERT_TRUE(archivemutator::Write(curves.data(), notes, segments, 1 << 20, mutated));
+    EXPECT_EQ(counted(mutated), std::pair(2, 0));
+    archivemutator::Random random(5);
+    ASSERT_TRUE(archivemutator::RePointCounted(curves.data(), notes, r, made[0], random, segments, patches));
+    ASSERT_TRUE(archivemutator::Write(curves.data(), notes, segments, 1 << 20, mutated, patches));
+    EXPECT_EQ(counted(mutated), std::pair(2, 2));
 }
 
 }  // namespace

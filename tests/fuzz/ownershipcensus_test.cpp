@@ -19,6 +19,7 @@
 #include "document/layermanager.h"
 #include "document/material.h"
 #include "document/materialmanager.h"
+#include "document/texture.h"
 #include "fuzz/modeluse.h"
 #include "model/face.h"
 #include "model/undosuspender.h"
@@ -57,6 +58,7 @@ protected:
         std::string readEnd;
         {
             CBaseDoc document;
+            census.Keep();
             try {
                 ReadModelBytes(bytes, document.GetModel());
             } catch (const CException&) {
@@ -78,6 +80,7 @@ protected:
     {
         COwnershipCensus census;
         CBaseDoc document;
+        census.Keep();
         ReadModelBytes(m_house, document.GetModel());
         const CurrentModelScope scope(&document.GetModel());
         const CUndoSuspender suspender;
@@ -107,7 +110,8 @@ TEST_F(OwnershipCensus, TheHouseTheReplayedCorpusAndTheSeedsLeaveNothingWhenRead
 }
 
 // When a read ends, the census walks what the model holds: a layer its manager no longer
-// lists is left over, a face its component lists twice is held twice, and a material its
+// lists is left over with the material of its own (made with new, not by a class record),
+// and so is a texture made with new that nothing holds; a face its component lists twice is held twice, and a material its
 // manager lists that the census was told destroyed is kept though destroyed (the walk
 // does not look into it).
 TEST_F(OwnershipCensus, AtReadEndWhatNoOwnerHoldsTwoOwnersHoldOrAnOwnerHoldsDestroyedIsTold)
@@ -122,7 +126,11 @@ TEST_F(OwnershipCensus, AtReadEndWhatNoOwnerHoldsTwoOwnersHoldOrAnOwnerHoldsDest
                       model.GetLayerManager()->Remove(layer);
                   },
                   [&layer](CTarnwickModel& model) { model.GetLayerManager()->Add(layer); }),
-              "ownership census: left over at read end: 1 CLayer");
+              "ownership census: left over at read end: 1 CLayer, 1 CMaterial");
+    CTexture* texture = nullptr;
+    EXPECT_EQ(ReadEndOfTheHouse([&texture](COwnershipCensus&, CTarnwickModel&) { texture = new CTexture; },
+                                [&texture](CTarnwickModel&) { delete texture; }),
+              "ownership census: left over at read end: 1 CTexture");
     CFace* face = nullptr;
     EXPECT_EQ(ReadEndOfTheHouse(
                   [&face](COwnershipCensus&, CTarnwickModel& model) {
@@ -202,6 +210,23 @@ TEST_F(OwnershipCensus, AnObjectDestroyedTwiceIsToldFromANewObjectMadeAtItsAddre
     (void)new (place) CObject;
     EXPECT_EQ(census.Report(), "ownership census: destroyed twice: 1 CObject; overwritten while never destroyed: 1 CObject");
     third->~CObject();
+}
+
+// A kept object destroyed a second time once a new object took its memory, before the next
+// keep: the second destroy ends the new object, whose own destroy then comes to an address
+// where nothing lives.
+TEST_F(OwnershipCensus, ASecondDestroyAfterANewObjectTookTheAddressIsToldWhenTheNewObjectGoes)
+{
+    alignas(CObject) std::byte place[sizeof(CObject)];
+    COwnershipCensus census;
+    auto* first = new (place) CObject;
+    census.Keep();
+    first->~CObject();
+    auto* second = new (place) CObject;
+    census.OnDestroyed(first);
+    EXPECT_EQ(census.Report(), "");
+    second->~CObject();
+    EXPECT_EQ(census.Report(), "ownership census: destroyed twice: 1 object made in this program");
 }
 
 }  // namespace

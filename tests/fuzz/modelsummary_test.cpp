@@ -1,0 +1,98 @@
+#include "fuzz/modelsummary.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "annotations/text.h"
+#include "document/basedoc.h"
+#include "document/classregistration.h"
+#include "fuzz/modeluse.h"
+#include "model/undosuspender.h"
+#include "samplegen/housemodel.h"
+#include "samplegen/modelfiles.h"
+#include "samplegen/seedmodels.h"
+
+namespace {
+
+class ModelSummary : public testing::Test
+{
+protected:
+    void SetUp() override { RegisterModelClasses(); }
+
+    static ModelBytes Seed(const std::string& name)
+    {
+        for (SeedFile& seed : WriteSeedFiles())
+            if (seed.name == name)
+                return std::move(seed.bytes);
+        ADD_FAILURE() << "no seed " << name;
+        return {};
+    }
+};
+
+// The house and every written seed, saved in each format, read back holding what they held
+// (format 3000 stores no attributes): the walk's order does not hang on addresses.
+TEST_F(ModelSummary, EachSaveOfTheHouseAndTheSeedsReadsBackHoldingTheSameObjectsAndNamingReferences)
+{
+    std::vector<std::pair<std::string, ModelBytes>> inputs;
+    CBaseDoc built;
+    BuildHouseModel(built.GetModel());
+    inputs.emplace_back("house", WriteModelBytes(built.GetModel(), 5000));
+    for (SeedFile& seed : WriteSeedFiles())
+        inputs.emplace_back(seed.name, std::move(seed.bytes));
+    std::size_t references = 0;
+    for (const auto& [name, bytes] : inputs) {
+        SCOPED_TRACE(name);
+        CBaseDoc document;
+        ReadModelBytes(bytes, document.GetModel());
+        for (const int format : {5000, 4000, 3000}) {
+            SCOPED_TRACE(format);
+            const ModelBytes saved = modeluse::SavedWithoutStamp(document.GetModel(), format);
+            const CModelSummary held(document.GetModel(), format != 3000);
+            CBaseDoc again;
+            ReadModelBytes(saved, again.GetModel());
+            EXPECT_EQ(held.FirstDifference(CModelSummary(again.GetModel(), format != 3000)), "");
+            references += held.GetReferences().size();
+        }
+    }
+    EXPECT_GT(references, 50u);
+}
+
+// Two reads of one file hold the same; a text whose anchor lets go of what it named is told.
+TEST_F(ModelSummary, ATextWhoseAnchorLetsGoOfWhatItNamedIsTold)
+{
+    const ModelBytes file = Seed("written-annotations-5000.twk");
+    CBaseDoc first;
+    CBaseDoc second;
+    ReadModelBytes(file, first.GetModel());
+    ReadModelBytes(file, second.GetModel());
+    const CModelSummary held(first.GetModel());
+    EXPECT_EQ(held.FirstDifference(CModelSummary(second.GetModel())), "");
+    CText* text = nullptr;
+    for (CDrawingElement* element : second.GetModel().GetRootComponent()->GetEntityList())
+        if (auto* found = dynamic_cast<CText*>(element); found != nullptr && found->GetAnchor().GetFirstEntity())
+            text = found;
+    ASSERT_NE(text, nullptr);
+    const CurrentModelScope scope(&second.GetModel());
+    const CUndoSuspender suspender;
+    text->SetAnchor(CModelPointRef(text->GetAnchorPoint()), false);
+    const std::string difference = held.FirstDifference(CModelSummary(second.GetModel()));
+    EXPECT_EQ(difference.rfind("naming reference ", 0), 0u) << difference;
+    EXPECT_NE(difference.find("CText #1's anchor names "), std::string::npos) << difference;
+    EXPECT_EQ(difference.substr(difference.size() - 11), " names null") << difference;
+}
+
+// Left out for a format that stores none, the attributes are counted otherwise.
+TEST_F(ModelSummary, WithoutAttributesTheAttributeContainersAreNotCounted)
+{
+    CBaseDoc document;
+    ReadModelBytes(Seed("written-attributes-5000.twk"), document.GetModel());
+    const std::string difference =
+        CModelSummary(document.GetModel()).FirstDifference(CModelSummary(document.GetModel(), false));
+    EXPECT_EQ(difference.rfind("1 CAttribute", 0), 0u) << difference;
+    EXPECT_NE(difference.find(" against none"), std::string::npos) << difference;
+}
+
+}  // namespace
