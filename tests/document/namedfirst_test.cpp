@@ -130,6 +130,7 @@ void OpenUseAndLetGo(const ModelBytes& file, int refusedWith = 0)
         ASSERT_TRUE(census.IsWatching());
         {
             CBaseDoc document;
+            census.Keep();
             const int cause = ReadCause(file, document);
             census.Keep(document.GetModel());
             EXPECT_EQ(census.ReadEndReport(), "");
