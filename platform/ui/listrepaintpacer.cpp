@@ -26,6 +26,9 @@ CListRepaintPacer::CListRepaintPacer(QAbstractItemView& view)
 {
     setObjectName(QString::fromLatin1(kPacerName));
     m_resume.setSingleShot(true);
+    // A coarse timer may end the interval a few milliseconds early, and the next change
+    // would then be held again for what remains of it.
+    m_resume.setTimerType(Qt::PreciseTimer);
     connect(&m_resume, &QTimer::timeout, this, &CListRepaintPacer::Resume);
     view.viewport()->installEventFilter(this);
     // Rows are held back before they move: the view then asks for no repaint of a part of
@@ -69,7 +72,13 @@ bool CListRepaintPacer::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::Paint)
     {
         LayOutBeforePaint();
-        m_sincePaint.start();
+        // An interval begins at a paint of the list that is not held back. One that a held
+        // list takes (the view asked for it before the hold, or the window system did)
+        // leaves the interval as it was: a change that comes between the interval's end and
+        // the paint it brings is drawn by that paint, rather than held again for the rest of
+        // an interval counted from the held paint, and drawn by a paint of its own.
+        if (!m_resume.isActive())
+            m_sincePaint.start();
         if (m_listing == EListing::Loaded)
             m_listing = EListing::None;
         // A part of the list is drawn while moved rows wait (the window system asked, or

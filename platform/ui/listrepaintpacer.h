@@ -58,7 +58,8 @@ private:
     // since its last layout.
     void LayOutBeforePaint() const;
 
-    // Holds the list's repaints back until the interval since the last paint has passed;
+    // Holds the list's repaints back until the interval since the last paint that was not
+    // held back has passed;
     // `moving` tells that rows come, go or move.
     void Hold(bool moving);
     void Resume();
@@ -67,7 +68,7 @@ private:
     QPointer<QWidget> m_viewport;
     // The view when it is a list view, which the pacer lives no longer than.
     QListView* m_list;
-    QElapsedTimer m_sincePaint;
+    QElapsedTimer m_sincePaint;  // since the last paint not held back, where an interval begins
     QTimer m_resume;
     bool m_moved = false;  // rows came, went or moved while held
     // The folder whose first listing is under way, until the paint after it was loaded.

@@ -112,7 +112,7 @@ inline const char kWords[] = "Named first";
 // each with a face and placed in the root; the naming definition, placed too, with a
 // construction point for relationships to link to; and in the root an edge, a face and a
 // section plane. `housed`: how many entities the root held before.
-struct Parts
+struct DefinitionsAndTargets
 {
     std::size_t housed = 0;
     CComponentDefinition* early = nullptr;
@@ -148,28 +148,28 @@ inline CFace* AddTriangle(CComponent& component, double x, double y)
                         {0, 0, 1});
 }
 
-inline Parts AddParts(CTarnwickModel& model)
+inline DefinitionsAndTargets AddDefinitionsAndTargets(CTarnwickModel& model)
 {
-    Parts parts;
+    DefinitionsAndTargets added;
     CComponent& root = *model.GetRootComponent();
-    parts.housed = root.GetEntityList().size();
+    added.housed = root.GetEntityList().size();
     CComponentInstance* namerPlacement = nullptr;
-    parts.early = AddPlacedDefinition(model, "Early", parts.earlyPlacement);
-    parts.namer = AddPlacedDefinition(model, "Namer", namerPlacement);
-    parts.late = AddPlacedDefinition(model, "Late", parts.latePlacement);
-    parts.earlyFace = AddTriangle(*parts.early, 0, 0);
-    parts.lateFace = AddTriangle(*parts.late, 0, 0);
-    parts.marker = new CConstructionPoint(CPoint3d(1, 1, 1));
-    parts.namer->Add(parts.marker);
+    added.early = AddPlacedDefinition(model, "Early", added.earlyPlacement);
+    added.namer = AddPlacedDefinition(model, "Namer", namerPlacement);
+    added.late = AddPlacedDefinition(model, "Late", added.latePlacement);
+    added.earlyFace = AddTriangle(*added.early, 0, 0);
+    added.lateFace = AddTriangle(*added.late, 0, 0);
+    added.marker = new CConstructionPoint(CPoint3d(1, 1, 1));
+    added.namer->Add(added.marker);
     const CGeometryBuilder builder(root);
-    parts.edge = builder.Edge(builder.Vertex(CPoint3d(20, 0, 0)), builder.Vertex(CPoint3d(22, 0, 0)));
-    parts.face = AddTriangle(root, 20, 2);
-    parts.plane = new CSectionPlane(CPlane3d(CPoint3d(21, 0, 0), CVector3d(1, 0, 0)));
-    root.Add(parts.plane);
-    return parts;
+    added.edge = builder.Edge(builder.Vertex(CPoint3d(20, 0, 0)), builder.Vertex(CPoint3d(22, 0, 0)));
+    added.face = AddTriangle(root, 20, 2);
+    added.plane = new CSectionPlane(CPlane3d(CPoint3d(21, 0, 0), CVector3d(1, 0, 0)));
+    root.Add(added.plane);
+    return added;
 }
 
-// The element goes before what the parts added to the component's list.
+// The element goes before what AddDefinitionsAndTargets added to the component's list.
 inline void AddBefore(CComponent& component, std::size_t from, CDrawingElement* element)
 {
     const std::vector<CDrawingElement*>& list = component.GetEntityList();
@@ -183,21 +183,21 @@ inline void AddBefore(CComponent& component, std::size_t from, CDrawingElement* 
     }
 }
 
-inline CEntity* Target(const Parts& parts, Kind kind)
+inline CEntity* Target(const DefinitionsAndTargets& added, Kind kind)
 {
     switch (kind) {
     case Kind::kEdge:
-        return parts.edge;
+        return added.edge;
     case Kind::kFace:
-        return parts.face;
+        return added.face;
     case Kind::kLoop:
-        return parts.face->GetOuterLoop();
+        return added.face->GetOuterLoop();
     case Kind::kDefinition:
-        return parts.late;
+        return added.late;
     case Kind::kPlacement:
-        return parts.earlyPlacement;
+        return added.earlyPlacement;
     case Kind::kSectionPlane:
-        return parts.plane;
+        return added.plane;
     }
     return nullptr;
 }
@@ -314,13 +314,14 @@ inline std::vector<ModelBytes> WriteEachFormat(CTarnwickModel& model)
     return files;
 }
 
-// The house and its parts, and the one record added that names the kind first, in each
-// save format. A text that names what the root holds stands before it in the root's list,
-// one that names a definition in the naming definition's; a relationship that names
-// anything is the naming definition's (the root's relationships follow its entities). A
-// path into the definition listed last runs through a placement of it in the naming
-// definition, listed after the text. For an old anchor the house's label leaves the root
-// while the files are written: the class version a file gives holds for all its texts.
+// The house with its definitions and targets, and the one record added that names the
+// kind first, in each save format. A text that names what the root holds stands before it
+// in the root's list, one that names a definition in the naming definition's; a
+// relationship that names anything is the naming definition's (the root's relationships
+// follow its entities). A path into the definition listed last runs through a placement
+// of it in the naming definition, listed after the text. For an old anchor the house's
+// label leaves the root while the files are written: the class version a file gives
+// holds for all its texts.
 inline std::vector<ModelBytes> WriteNamedFirst(Kind kind, Road road)
 {
     auto* model = new CTarnwickModel;
@@ -341,34 +342,34 @@ inline std::vector<ModelBytes> WriteNamedFirst(Kind kind, Road road)
                 root.Remove(label);
             }
         }
-        const Parts parts = AddParts(*model);
-        CEntity* target = Target(parts, kind);
+        const DefinitionsAndTargets added = AddDefinitionsAndTargets(*model);
+        CEntity* target = Target(added, kind);
         const CPoint3d at = kind == Kind::kEdge ? CPoint3d(21, 0, 0) : CPoint3d(21.5, 2.5, 0);
         CText* text = nullptr;
-        CComponent* holder = kind == Kind::kDefinition ? static_cast<CComponent*>(parts.namer) : &root;
+        CComponent* holder = kind == Kind::kDefinition ? static_cast<CComponent*>(added.namer) : &root;
         switch (road) {
         case Road::kTextPoint:
         case Road::kOldAnchor:
             text = NamingText(PointOn(target, at));
             break;
         case Road::kRelationshipEnd:
-            parts.namer->GetRelationshipMap()->AddRelationship(new CRelationship(target, parts.marker));
+            added.namer->GetRelationshipMap()->AddRelationship(new CRelationship(target, added.marker));
             break;
         case Road::kPath:
             if (kind == Kind::kDefinition) {
                 auto* placement = new CComponentInstance;
-                parts.late->AddInstance(placement);
-                text = NamingText(PointThrough(placement, parts.lateFace, CPoint3d(1.5, 0.5, 0)));
-                parts.namer->Add(text);
-                parts.namer->Add(placement);
+                added.late->AddInstance(placement);
+                text = NamingText(PointThrough(placement, added.lateFace, CPoint3d(1.5, 0.5, 0)));
+                added.namer->Add(text);
+                added.namer->Add(placement);
                 text = nullptr;
             } else {
-                text = NamingText(PointThrough(parts.earlyPlacement, parts.earlyFace, CPoint3d(1.5, 0.5, 0)));
+                text = NamingText(PointThrough(added.earlyPlacement, added.earlyFace, CPoint3d(1.5, 0.5, 0)));
             }
             break;
         }
         if (text != nullptr) {
-            AddBefore(*holder, holder == &root ? parts.housed : holder->GetEntityList().size(), text);
+            AddBefore(*holder, holder == &root ? added.housed : holder->GetEntityList().size(), text);
         }
         files = WriteEachFormat(*model);
         if (road == Road::kOldAnchor) {
@@ -384,9 +385,9 @@ inline std::vector<ModelBytes> WriteNamedFirst(Kind kind, Road road)
     return files;
 }
 
-// The house and its parts, as `write` changes and writes them; the model goes afterwards.
+// The house with its definitions and targets, as `write` changes and writes them; the model goes afterwards.
 template <typename Write>
-std::vector<ModelBytes> WriteHouseWithParts(const Write& write)
+std::vector<ModelBytes> WriteHouseWithDefinitionsAndTargets(const Write& write)
 {
     auto* model = new CTarnwickModel;
     std::vector<ModelBytes> files;
@@ -394,7 +395,7 @@ std::vector<ModelBytes> WriteHouseWithParts(const Write& write)
         const CurrentModelScope scope(model);
         const CUndoSuspender suspender;
         BuildHouseModel(*model);
-        files = write(*model, AddParts(*model));
+        files = write(*model, AddDefinitionsAndTargets(*model));
     }
     model->Release();
     return files;
@@ -404,16 +405,16 @@ std::vector<ModelBytes> WriteHouseWithParts(const Write& write)
 // the root's own managers listing neither.
 inline std::vector<ModelBytes> WriteRootUsesWhatADefinitionLists()
 {
-    return WriteHouseWithParts([](CTarnwickModel& model, const Parts& parts) {
-        CMaterial* material = parts.namer->GetMaterialManager()->FindOrCreateColorMaterial(CColor(10, 200, 30));
-        CLayer* layer = parts.namer->GetLayerManager()->AddLayer(CString("Listed by a definition"));
-        parts.face->SetMaterial(material);
-        parts.face->SetLayer(layer);
+    return WriteHouseWithDefinitionsAndTargets([](CTarnwickModel& model, const DefinitionsAndTargets& added) {
+        CMaterial* material = added.namer->GetMaterialManager()->FindOrCreateColorMaterial(CColor(10, 200, 30));
+        CLayer* layer = added.namer->GetLayerManager()->AddLayer(CString("Listed by a definition"));
+        added.face->SetMaterial(material);
+        added.face->SetLayer(layer);
         std::vector<ModelBytes> files = WriteEachFormat(model);
         // The model's own managers hold them now, so that the model built here goes whole.
-        parts.namer->GetMaterialManager()->Remove(material);
+        added.namer->GetMaterialManager()->Remove(material);
         model.GetMaterialManager()->AddMaterial(material);
-        parts.namer->GetLayerManager()->Remove(layer);
+        added.namer->GetLayerManager()->Remove(layer);
         model.GetLayerManager()->Add(layer);
         return files;
     });
@@ -423,13 +424,13 @@ inline std::vector<ModelBytes> WriteRootUsesWhatADefinitionLists()
 // naming definition's manager, written after the root's, again.
 inline std::vector<ModelBytes> WriteAMaterialTwoManagersList()
 {
-    return WriteHouseWithParts([](CTarnwickModel& model, const Parts& parts) {
+    return WriteHouseWithDefinitionsAndTargets([](CTarnwickModel& model, const DefinitionsAndTargets& added) {
         CMaterial* material = model.GetMaterialManager()->FindOrCreateColorMaterial(CColor(10, 30, 200));
-        parts.lateFace->SetMaterial(material);
-        parts.namer->GetMaterialManager()->AddMaterial(material);
+        added.lateFace->SetMaterial(material);
+        added.namer->GetMaterialManager()->AddMaterial(material);
         std::vector<ModelBytes> files = WriteEachFormat(model);
         // The root's manager alone holds it now, so that the model built here goes whole.
-        parts.namer->GetMaterialManager()->Remove(material);
+        added.namer->GetMaterialManager()->Remove(material);
         model.GetMaterialManager()->AddMaterial(material);
         return files;
     });

@@ -116,9 +116,14 @@ TEST(ListRepaintPacerTest, AListThatKeepsChangingRepaintsAFewTimesASecondAndDraw
     QElapsedTimer spent;
     spent.start();
     constexpr int kChanges = 60;
-    int beforeLast = 0;
+    // The paints between two changes draw one state of the list: the view lays out the rows
+    // of a change that came just before the paint, and the paint it asks for then draws the
+    // same rows again.
+    int statesDrawn = 0;
+    int beforeLast = before;
     for (int i = 0; i < kChanges; ++i)
     {
+        statesDrawn += paints.Count() > beforeLast ? 1 : 0;
         beforeLast = paints.Count();
         model.removeRows(0, 1);
         const int row = model.rowCount();
@@ -126,11 +131,12 @@ TEST(ListRepaintPacerTest, AListThatKeepsChangingRepaintsAFewTimesASecondAndDraw
         model.setData(model.index(row), QStringLiteral("dl-%1.part").arg(50 + i, 4, 10, QLatin1Char('0')));
         uitest::TurnEventLoop();
     }
-    // However busy the machine, two paints at most in each interval begun: the held changes
-    // drawn at its start, and a change the list had asked to draw just before it was held
-    // again. Unpaced, the list paints twice after every change.
+    statesDrawn += paints.Count() > beforeLast ? 1 : 0;
+    // However busy the machine, two states drawn at most in each interval begun: the held
+    // changes drawn at its start, and a change the list had asked to draw just before it was
+    // held again. Unpaced, the list draws every change.
     const qint64 intervals = spent.elapsed() / CListRepaintPacer::kIntervalMs + 2;
-    EXPECT_LE(paints.Count() - before, 2 * intervals);
+    EXPECT_LE(statesDrawn, 2 * intervals);
     // Each change moves every row: a paint of a part of the list would show rows in their
     // new places beside others in their old (a name twice, another missing).
     EXPECT_EQ(paints.Partial(), partialBefore);
