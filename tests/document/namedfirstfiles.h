@@ -436,22 +436,22 @@ inline std::vector<ModelBytes> WriteAMaterialTwoManagersList()
     });
 }
 
-// The house's first page hides the kind's target of the parts (keeps it, for a section
+// The house's first page hides the kind's target of the definitions and targets (keeps it, for a section
 // plane), and a text first in the root's list names the page: the page's record comes
 // before the root's list holds what it hides.
 inline std::vector<ModelBytes> WritePageNamedFirst(Kind kind)
 {
-    return WriteHouseWithParts([kind](CTarnwickModel& model, const Parts& parts) {
+    return WriteHouseWithDefinitionsAndTargets([kind](CTarnwickModel& model, const DefinitionsAndTargets& added) {
         auto* page = dynamic_cast<CViewPage*>(model.GetPageList()->GetPage(0));
         if (page == nullptr) {
             return std::vector<ModelBytes>{};
         }
         if (kind == Kind::kSectionPlane) {
             page->SetPropertyMask(page->GetPropertyMask() | CViewPage::kSectionPlanes);
-            page->AddSectionPlane(parts.plane);
+            page->AddSectionPlane(added.plane);
         } else {
             page->SetPropertyMask(page->GetPropertyMask() | CViewPage::kHiddenElements);
-            page->AddHiddenElement(static_cast<CDrawingElement*>(Target(parts, kind)));
+            page->AddHiddenElement(static_cast<CDrawingElement*>(Target(added, kind)));
         }
         AddBefore(*model.GetRootComponent(), 0, NamingText(PointOn(page, CPoint3d(1, 2, 3))));
         return WriteEachFormat(model);
