@@ -436,9 +436,9 @@ inline std::vector<ModelBytes> WriteAMaterialTwoManagersList()
     });
 }
 
-// The house's first page hides the kind's target of the definitions and targets (keeps it, for a section
-// plane), and a text first in the root's list names the page: the page's record comes
-// before the root's list holds what it hides.
+// The house's first page hides the kind's target (keeps it, for a section plane), and a
+// text first in the root's list names the page: the page's record comes before the
+// root's list holds what it hides.
 inline std::vector<ModelBytes> WritePageNamedFirst(Kind kind)
 {
     return WriteHouseWithDefinitionsAndTargets([kind](CTarnwickModel& model, const DefinitionsAndTargets& added) {
