@@ -244,7 +244,11 @@ bool MayBeKeptForAName(const CObject* object)
 // names is the edge's, and goes when the curves are joined up if no edge takes it.
 std::vector<CObject*> MadeByNamingReferences(const CArchive& ar)
 {
+    // A reference whose record went (with a dropped component) names nothing any more.
     std::vector<CArchive::NamedRange> ranges = ar.GetNamedObjects();
+    std::erase_if(ranges, [&ar](const CArchive::NamedRange& range) {
+        return range.holder != 0 && ar.GetLoadedObject(range.holder) == nullptr;
+    });
     std::vector<UINT> namedFirst;
     namedFirst.reserve(ranges.size());
     for (const CArchive::NamedRange& range : ranges) {
@@ -383,7 +387,7 @@ void CTarnwickModel::ReadModelFile(CArchive& ar)
         ReadVersionedFields(ar, fileVersion, modelVersion, session);
         // Who holds what is known only now that every record is read.
         SettlePages(ar);
-        (void)CReadLeftovers(ar, m_looseVertices).Drop();
+        (void)CReadLeftovers(ar, m_looseVertices, m_watermarks).Drop();
         AdoptOrphans(ar);
         SettlePlacementLists(ar);
         m_rootComponent->CheckNestingAfterRead(ar);

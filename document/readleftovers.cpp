@@ -2,7 +2,13 @@
 
 #include <algorithm>
 
+#include "annotations/watermark.h"
 #include "document/component.h"
+#include "document/componentdefinition.h"
+#include "document/dib.h"
+#include "document/layer.h"
+#include "document/material.h"
+#include "document/twfont.h"
 #include "document/loadsession.h"
 #include "model/attribute.h"
 #include "model/attributecontainer.h"
@@ -18,14 +24,18 @@
 
 namespace {
 
-// The kinds this looks after; the model settles the holders of the others.
+// The kinds this looks after; the model settles the holders of the others (it adopts a
+// definition no list holds).
 bool IsDroppable(const CObject* object)
 {
+    if (dynamic_cast<const CComponentDefinition*>(object) != nullptr) {
+        return false;
+    }
     return dynamic_cast<const CDrawingElement*>(object) != nullptr || dynamic_cast<const CLoop*>(object) != nullptr ||
            dynamic_cast<const CEdgeUse*>(object) != nullptr || dynamic_cast<const CVertex*>(object) != nullptr ||
            dynamic_cast<const CCurve*>(object) != nullptr ||
            dynamic_cast<const CAttributeContainer*>(object) != nullptr ||
-           dynamic_cast<const CAttribute*>(object) != nullptr;
+           dynamic_cast<const CAttribute*>(object) != nullptr || dynamic_cast<const CWatermark*>(object) != nullptr;
 }
 
 // The numbers the runs cover, each once: runs nest and overlap.
@@ -77,11 +87,21 @@ bool AnyInRing(CEdgeUse* first, CEdgeUse* (CEdgeUse::*next)() const, Visit visit
 
 }  // namespace
 
-CReadLeftovers::CReadLeftovers(CArchive& ar, const std::vector<CVertex*>& looseVertices) : m_ar(ar)
+CReadLeftovers::CReadLeftovers(CArchive& ar, const std::vector<CVertex*>& looseVertices,
+                               const std::vector<CWatermark*>& watermarks)
+    : m_ar(ar)
 {
-    for (const CArchive::NamedRange& run : Merged(ar.GetHeldElsewhere())) {
+    // What a naming reference made whose record went (with a dropped component) is held,
+    // if at all, by others too.
+    std::vector<CArchive::NamedRange> runs = ar.GetHeldElsewhere();
+    for (const CArchive::NamedRange& run : ar.GetNamedObjects()) {
+        if (run.holder != 0 && ar.GetLoadedObject(run.holder) == nullptr) {
+            runs.push_back(run);
+        }
+    }
+    for (const CArchive::NamedRange& run : Merged(std::move(runs))) {
         for (UINT i = run.first; i <= run.last; ++i) {
-            if (CObject* object = ar.GetLoadedObject(i); object != nullptr && IsDroppable(object)) {
+            if (CObject* object = ar.GetLoadedObject(i); object != nullptr && dynamic_cast<CEntity*>(object) != nullptr) {
                 m_candidates.push_back(object);
             }
         }
@@ -92,6 +112,9 @@ CReadLeftovers::CReadLeftovers(CArchive& ar, const std::vector<CVertex*>& looseV
     }
     // What a naming record stands on: the model keeps it when nothing else holds it.
     for (const CArchive::NamedRange& run : ar.GetNamedObjects()) {
+        if (run.holder != 0 && ar.GetLoadedObject(run.holder) == nullptr) {
+            continue;
+        }
         if (const CObject* object = ar.GetLoadedObject(run.first)) {
             m_named.push_back(object);
         }
@@ -99,6 +122,7 @@ CReadLeftovers::CReadLeftovers(CArchive& ar, const std::vector<CVertex*>& looseV
     m_named.insert(m_named.end(), ar.GetNamedEarlier().begin(), ar.GetNamedEarlier().end());
     std::sort(m_named.begin(), m_named.end());
     m_looseVertices.assign(looseVertices.begin(), looseVertices.end());
+    m_looseVertices.insert(m_looseVertices.end(), watermarks.begin(), watermarks.end());
     std::sort(m_looseVertices.begin(), m_looseVertices.end());
     for (const CCurve* curve :
          CCurveRegistry::GetCurvesWithEdge([this](const CEdge* edge) { return !IsCandidate(edge); })) {
@@ -142,6 +166,9 @@ bool CReadLeftovers::IsHeldFromOutside(const CObject* object) const
         }
         return false;
     }
+    if (dynamic_cast<const CWatermark*>(object) != nullptr) {
+        return In(m_looseVertices, object);
+    }
     if (dynamic_cast<const CCurve*>(object) != nullptr) {
         return In(m_curvesUsedElsewhere, object);
     }
@@ -159,6 +186,37 @@ bool CReadLeftovers::IsHeldFromOutside(const CObject* object) const
                          [&outside](const CEdgeUse* use) { return outside(use); });
     }
     return false;
+}
+
+// A manager, list, behaviour or style whose record a dropped reference made goes with
+// what holds it, or when nothing does; the model adopts the materials, layers, fonts and
+// definitions no one holds.
+bool CReadLeftovers::IsPartOfWhatGoes(const CObject* object) const
+{
+    const auto adopted = [](const CObject* held) {
+        return dynamic_cast<const CMaterial*>(held) != nullptr || dynamic_cast<const CLayer*>(held) != nullptr ||
+               dynamic_cast<const CTwFont*>(held) != nullptr ||
+               dynamic_cast<const CComponentDefinition*>(held) != nullptr;
+    };
+    if (adopted(object) || IsNamed(object)) {
+        return false;
+    }
+    const CEntity* holder = static_cast<const CEntity*>(object)->GetParent();
+    for (int depth = 0; holder != nullptr && depth < 8; ++depth) {
+        if (adopted(holder)) {
+            return false;
+        }
+        const auto found = std::lower_bound(m_candidates.begin(), m_candidates.end(), holder);
+        if (found == m_candidates.end() || *found != holder) {
+            return false;
+        }
+        const auto index = static_cast<std::size_t>(found - m_candidates.begin());
+        if (IsDroppable(holder)) {
+            return !m_reached[index];
+        }
+        holder = holder->GetParent();
+    }
+    return holder == nullptr;
 }
 
 void CReadLeftovers::Reach(const CObject* object)
@@ -230,8 +288,17 @@ std::size_t CReadLeftovers::Drop()
     }
     std::vector<CObject*> dropped;
     for (std::size_t i = 0; i < m_candidates.size(); ++i) {
-        if (!m_reached[i]) {
+        if (!m_reached[i] && (IsDroppable(m_candidates[i]) || IsPartOfWhatGoes(m_candidates[i]))) {
             dropped.push_back(m_candidates[i]);
+        }
+    }
+    // What a naming reference read as null that no record can take up (a model named
+    // inside the file, say), other than a picture, which textures share.
+    for (const UINT index : m_ar.GetUnnamed()) {
+        CObject* object = m_ar.GetLoadedObject(index);
+        if (object != nullptr && dynamic_cast<const CEntity*>(object) == nullptr &&
+            dynamic_cast<const CDib*>(object) == nullptr) {
+            dropped.push_back(object);
         }
     }
     const std::size_t count = dropped.size();

@@ -1,12 +1,12 @@
 #pragma once
 // CReadLeftovers: what a model-file read made inside references that do not hold what
 // they name (a page's hidden elements, layers and section planes, a naming reference that
-// read as null) and that nothing holds once every record is read. A later record may take
-// up what such a reference made (the root's list a face that a page named first), so
-// nothing is decided while the records are read: this looks, when they are all read, at
-// what holds each of those objects, and drops the elements, loops, edge uses, vertices,
-// curves and attributes that nothing reaches from outside them. What a naming record
-// stands on is held by the model, which keeps it. The other kinds (materials, layers,
+// read as null or whose record went) and that nothing holds once every record is read. A
+// later record may take up what such a reference made (the root's list a face that a page
+// named first), so nothing is decided while the records are read: this looks, when they
+// are all read, at what holds each of those objects, and drops the elements, loops, edge
+// uses, vertices, curves, attributes and watermarks that nothing reaches from outside
+// them. What a naming record stands on is held by the model, which keeps it. The other kinds (materials, layers,
 // fonts, definitions) have their holders settled by the model, which adopts them.
 
 #include <unordered_map>
@@ -17,12 +17,14 @@
 class CArchive;
 class CObject;
 class CVertex;
+class CWatermark;
 
 class CReadLeftovers
 {
 public:
-    // looseVertices: the model's own vertices, which hold themselves.
-    CReadLeftovers(CArchive& ar, const std::vector<CVertex*>& looseVertices);
+    // The model's own vertices and watermarks, which it holds.
+    CReadLeftovers(CArchive& ar, const std::vector<CVertex*>& looseVertices,
+                   const std::vector<CWatermark*>& watermarks);
 
     CReadLeftovers(const CReadLeftovers&) = delete;
     CReadLeftovers& operator=(const CReadLeftovers&) = delete;
@@ -35,6 +37,7 @@ private:
     [[nodiscard]] bool IsCandidate(const CObject* object) const;
     [[nodiscard]] bool IsHeldFromOutside(const CObject* object) const;
     [[nodiscard]] bool IsNamed(const CObject* object) const;
+    [[nodiscard]] bool IsPartOfWhatGoes(const CObject* object) const;
     void Reach(const CObject* object);
     void ReachWhatItHolds(const CObject& object);
 
@@ -42,6 +45,7 @@ private:
     // Sorted by address.
     std::vector<CObject*> m_candidates;
     std::vector<const CObject*> m_named;
+    // The model's loose vertices and watermarks.
     std::vector<const CObject*> m_looseVertices;
     std::vector<const CObject*> m_curvesUsedElsewhere;
     std::unordered_map<const CObject*, int> m_usesByCandidates;

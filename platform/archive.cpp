@@ -624,11 +624,14 @@ CObject* CArchive::ReadNamedObject(const CRuntimeClass* requested)
     const UINT known = GetMapCount();
     CObject* object = ReadObject(requested);
     if (object != nullptr && m_nameable && !m_nameable(object)) {
+        if (const UINT index = FindMadeAfter(object, known); index != 0) {
+            m_unnamed.push_back(index);
+        }
         NoteHeldElsewhere(known);
         return nullptr;
     }
     if (const UINT index = FindMadeAfter(object, known); index != 0) {
-        m_named.push_back({index, GetMapCount()});
+        m_named.push_back({index, GetMapCount(), m_reading.empty() ? 0 : m_reading.back()});
     } else if (object != nullptr) {
         m_namedEarlier.push_back(object);
     }
@@ -665,6 +668,12 @@ CObject* CArchive::ReadNewObject(const LoadedClass& loaded, const CRuntimeClass*
 {
     // The entry is not used past this: the records read below may add classes and move it.
     CObject* object = MakeNewObject(loaded, requested);
+    m_reading.push_back(GetMapCount());
+    struct Done
+    {
+        std::vector<UINT>& reading;
+        ~Done() { reading.pop_back(); }
+    } done{m_reading};
     object->Serialize(*this);
     return object;
 }

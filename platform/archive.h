@@ -157,11 +157,13 @@ public:
     // so that this is found without a walk over the whole table.
     CObject* ReadNamedObject(const CRuntimeClass* requested);
     // The numbers a naming reference made, first to last, in the order read: `first` is
-    // the object it named; GetLoadedObject gives null for one since dropped.
+    // the object it named, `holder` the object whose record the reference is part of (0:
+    // none); GetLoadedObject gives null for one since dropped.
     struct NamedRange
     {
         UINT first = 0;
         UINT last = 0;
+        UINT holder = 0;
     };
     [[nodiscard]] const std::vector<NamedRange>& GetNamedObjects() const { return m_named; }
     // The objects naming references named that an earlier record had made, in the order
@@ -176,6 +178,8 @@ public:
     void NoteHeldElsewhere(UINT known);
     // Those runs of numbers, in the order read; they may nest and overlap.
     [[nodiscard]] const std::vector<NamedRange>& GetHeldElsewhere() const { return m_heldElsewhere; }
+    // The numbers of the objects naming references made and read as null.
+    [[nodiscard]] const std::vector<UINT>& GetUnnamed() const { return m_unnamed; }
     // Whether a naming reference, or one noted as held elsewhere, has made anything so
     // far: a file written in the usual order names only what other records made before.
     [[nodiscard]] bool HasMadeFromNames() const { return !m_named.empty() || !m_heldElsewhere.empty(); }
@@ -294,9 +298,12 @@ private:
     std::vector<const CRuntimeClass*> m_notedBases;
     std::vector<UINT> m_noted;
     std::vector<NamedRange> m_named;
+    // The numbers of the objects whose records are being read, outermost first.
+    std::vector<UINT> m_reading;
     std::vector<const CObject*> m_namedEarlier;
     std::function<bool(const CObject*)> m_nameable;
     std::vector<NamedRange> m_heldElsewhere;
+    std::vector<UINT> m_unnamed;
     bool m_objectsMayBeLeft = false;
     // Storing: objects and classes by the number they were given.
     CPointerIndexMap m_storedObjects;
