@@ -241,7 +241,7 @@ TEST_F(NamedFirstTest, WhatAPageOrATextNamesBeforeItsHolderListsItIsKeptWhereItI
         {"adopted-definition-names-the-plan-page.twk", 0},
         {"adopted-definition-names-a-page-keeping-the-section-plane.twk", 0},
         {"text-of-a-definition-names-an-edge-first-left-to-no-one.twk", 0},
-        {"image-inside-its-own-definition-read-in-part.twk", CArchiveException::genericException}};
+        {"read-fails-image-inside-its-own-definition-read-in-part.twk", CArchiveException::genericException}};
     for (const auto& [name, refusedWith] : files) {
         SCOPED_TRACE(name);
         std::ifstream in(corpus / name, std::ios::binary);

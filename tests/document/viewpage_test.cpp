@@ -339,10 +339,11 @@ TEST_F(ViewPageTest, SavingClearsTheBitsOfPartsThePageDoesNotHave)
     EXPECT_EQ(bytes, expected.Get());
 }
 
-TEST_F(ViewPageTest, EntitiesThatBelongToNothingAreDroppedWhenRead)
+TEST_F(ViewPageTest, EntitiesThatBelongToNothingAreLeftOutOnceTheReadIsDone)
 {
     // Regression: a page used to keep elements, layers and planes that no component or
-    // layer manager held, which nothing would ever free.
+    // layer manager held, which nothing would ever free. A later record may still take
+    // them up, so the page leaves them out only once every record is read.
     CSectionPlane loose;
     CLayer looseLayer;
     CViewPage page("loose", "", kListedParts);
@@ -352,7 +353,11 @@ TEST_F(ViewPageTest, EntitiesThatBelongToNothingAreDroppedWhenRead)
     const Bytes bytes = Store([&](CArchive& ar) { page.Serialize(ar); });
     CViewPage read;
     const FormatVersions versions(kSaveFormat5000);
-    Load(bytes, [&](CArchive& ar) { read.Serialize(ar); });
+    Load(bytes, [&](CArchive& ar) {
+        read.Serialize(ar);
+        EXPECT_EQ(read.GetHiddenElements().size(), 1u);
+        read.SettleAfterRead();
+    });
     EXPECT_TRUE(read.GetHiddenElements().empty());
     EXPECT_TRUE(read.GetVisibleLayers().empty());
     EXPECT_TRUE(read.GetSectionPlanes().empty());
