@@ -110,15 +110,21 @@ CReadLeftovers::CReadLeftovers(CArchive& ar, const std::vector<CVertex*>& looseV
     if (m_candidates.empty()) {
         return;
     }
-    // What a naming record stands on: the model keeps it when nothing else holds it.
+    // What a naming record stands on: the model keeps it when nothing else holds it, as
+    // long as the record stays.
     for (const CArchive::NamedRange& run : ar.GetNamedObjects()) {
-        if (run.holder != 0 && ar.GetLoadedObject(run.holder) == nullptr) {
+        const CObject* holder = run.holder != 0 ? ar.GetLoadedObject(run.holder) : nullptr;
+        const CObject* object = ar.GetLoadedObject(run.first);
+        if (object == nullptr || (run.holder != 0 && holder == nullptr)) {
             continue;
         }
-        if (const CObject* object = ar.GetLoadedObject(run.first)) {
+        if (holder != nullptr && IsCandidate(holder)) {
+            m_namedByCandidates.emplace_back(holder, object);
+        } else {
             m_named.push_back(object);
         }
     }
+    std::sort(m_namedByCandidates.begin(), m_namedByCandidates.end());
     m_named.insert(m_named.end(), ar.GetNamedEarlier().begin(), ar.GetNamedEarlier().end());
     std::sort(m_named.begin(), m_named.end());
     m_looseVertices.assign(looseVertices.begin(), looseVertices.end());
@@ -237,6 +243,11 @@ void CReadLeftovers::Reach(const CObject* object)
 
 void CReadLeftovers::ReachWhatItHolds(const CObject& object)
 {
+    const auto named = std::lower_bound(m_namedByCandidates.begin(), m_namedByCandidates.end(),
+                                        std::pair<const CObject*, const CObject*>(&object, nullptr));
+    for (auto it = named; it != m_namedByCandidates.end() && it->first == &object; ++it) {
+        Reach(it->second);
+    }
     if (const auto* entity = dynamic_cast<const CEntity*>(&object)) {
         Reach(entity->GetAttributeContainer());
     }

@@ -10,6 +10,7 @@
 // fonts, definitions) have their holders settled by the model, which adopts them.
 
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/types.h"
@@ -45,6 +46,8 @@ private:
     // Sorted by address.
     std::vector<CObject*> m_candidates;
     std::vector<const CObject*> m_named;
+    // What naming records among the candidates stand on, by record: held while the record is.
+    std::vector<std::pair<const CObject*, const CObject*>> m_namedByCandidates;
     // The model's loose vertices and watermarks.
     std::vector<const CObject*> m_looseVertices;
     std::vector<const CObject*> m_curvesUsedElsewhere;

@@ -286,6 +286,7 @@ TEST_F(HeldOnceTest, WhatADroppedOrLooseEntityHoldsGoesWithItAndReadingAgainKeep
             COwnershipCensus census;
             {
                 CBaseDoc document;
+                census.Keep();
                 ReadModelBytes(CorpusFile(name), document.GetModel());
                 census.Keep(document.GetModel());
                 EXPECT_EQ(census.ReadEndReport(), "");
