@@ -493,6 +493,13 @@ void CTarnwickModel::EraseMemberAttributes()
             member->EraseAttributes();
         }
     }
+    // The styles' fonts stay with an emptied model as its own, which carry no attributes.
+    for (CEntity* font : {m_textStyle != nullptr ? m_textStyle->PeekFont() : nullptr,
+                          m_dimensionStyle != nullptr ? m_dimensionStyle->PeekFont() : nullptr}) {
+        if (font != nullptr) {
+            font->EraseAttributes();
+        }
+    }
 }
 
 void CTarnwickModel::ResetCamera()
