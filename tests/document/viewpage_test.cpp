@@ -19,6 +19,7 @@
 #include "document/renderingoptions.h"
 #include "document/shadowinfo.h"
 #include "document/tarniscs.h"
+#include "document/readleftovers.h"
 #include "document/viewpage.h"
 #include "foundation/unitvector3d.h"
 #include "model/undomanager.h"
@@ -356,7 +357,9 @@ TEST_F(ViewPageTest, EntitiesThatBelongToNothingAreLeftOutOnceTheReadIsDone)
     Load(bytes, [&](CArchive& ar) {
         read.Serialize(ar);
         EXPECT_EQ(read.GetHiddenElements().size(), 1u);
+        // As a model's read ends: the page settles, then what its references made goes.
         read.SettleAfterRead();
+        EXPECT_EQ(CReadLeftovers(ar, {}, {}).Drop(), 1u);
     });
     EXPECT_TRUE(read.GetHiddenElements().empty());
     EXPECT_TRUE(read.GetVisibleLayers().empty());
