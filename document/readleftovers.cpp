@@ -38,6 +38,14 @@ bool IsDroppable(const CObject* object)
            dynamic_cast<const CAttribute*>(object) != nullptr || dynamic_cast<const CWatermark*>(object) != nullptr;
 }
 
+// The kinds the model adopts when no list holds them.
+bool IsAdopted(const CObject* object)
+{
+    return dynamic_cast<const CMaterial*>(object) != nullptr || dynamic_cast<const CLayer*>(object) != nullptr ||
+           dynamic_cast<const CTwFont*>(object) != nullptr ||
+           dynamic_cast<const CComponentDefinition*>(object) != nullptr;
+}
+
 // The numbers the runs cover, each once: runs nest and overlap.
 std::vector<CArchive::NamedRange> Merged(std::vector<CArchive::NamedRange> runs)
 {
@@ -150,7 +158,8 @@ bool CReadLeftovers::IsNamed(const CObject* object) const
 // Held by a holder that is not itself among the candidates, or by the model.
 bool CReadLeftovers::IsHeldFromOutside(const CObject* object) const
 {
-    if (IsNamed(object)) {
+    // The model adopts it, with what it holds.
+    if (IsNamed(object) || IsAdopted(object)) {
         return true;
     }
     const auto* entity = static_cast<const CEntity*>(object);
@@ -199,17 +208,12 @@ bool CReadLeftovers::IsHeldFromOutside(const CObject* object) const
 // definitions no one holds.
 bool CReadLeftovers::IsPartOfWhatGoes(const CObject* object) const
 {
-    const auto adopted = [](const CObject* held) {
-        return dynamic_cast<const CMaterial*>(held) != nullptr || dynamic_cast<const CLayer*>(held) != nullptr ||
-               dynamic_cast<const CTwFont*>(held) != nullptr ||
-               dynamic_cast<const CComponentDefinition*>(held) != nullptr;
-    };
-    if (adopted(object) || IsNamed(object)) {
+    if (IsAdopted(object) || IsNamed(object)) {
         return false;
     }
     const CEntity* holder = static_cast<const CEntity*>(object)->GetParent();
     for (int depth = 0; holder != nullptr && depth < 8; ++depth) {
-        if (adopted(holder)) {
+        if (IsAdopted(holder)) {
             return false;
         }
         const auto found = std::lower_bound(m_candidates.begin(), m_candidates.end(), holder);
