@@ -246,9 +246,7 @@ std::vector<CObject*> MadeByNamingReferences(const CArchive& ar)
 {
     // A reference whose record went (with a dropped component) names nothing any more.
     std::vector<CArchive::NamedRange> ranges = ar.GetNamedObjects();
-    std::erase_if(ranges, [&ar](const CArchive::NamedRange& range) {
-        return range.holder != 0 && ar.GetLoadedObject(range.holder) == nullptr;
-    });
+    std::erase_if(ranges, [&ar](const CArchive::NamedRange& range) { return ar.HasLostItsHolder(range); });
     std::vector<UINT> namedFirst;
     namedFirst.reserve(ranges.size());
     for (const CArchive::NamedRange& range : ranges) {

@@ -103,7 +103,7 @@ CReadLeftovers::CReadLeftovers(CArchive& ar, const std::vector<CVertex*>& looseV
     // if at all, by others too.
     std::vector<CArchive::NamedRange> runs = ar.GetHeldElsewhere();
     for (const CArchive::NamedRange& run : ar.GetNamedObjects()) {
-        if (run.holder != 0 && ar.GetLoadedObject(run.holder) == nullptr) {
+        if (ar.HasLostItsHolder(run)) {
             runs.push_back(run);
         }
     }
@@ -121,11 +121,11 @@ CReadLeftovers::CReadLeftovers(CArchive& ar, const std::vector<CVertex*>& looseV
     // What a naming record stands on: the model keeps it when nothing else holds it, as
     // long as the record stays.
     for (const CArchive::NamedRange& run : ar.GetNamedObjects()) {
-        const CObject* holder = run.holder != 0 ? ar.GetLoadedObject(run.holder) : nullptr;
         const CObject* object = ar.GetLoadedObject(run.first);
-        if (object == nullptr || (run.holder != 0 && holder == nullptr)) {
+        if (object == nullptr || ar.HasLostItsHolder(run)) {
             continue;
         }
+        const CObject* holder = run.holder != 0 ? ar.GetLoadedObject(run.holder) : nullptr;
         if (holder != nullptr && IsCandidate(holder)) {
             m_namedByCandidates.emplace_back(holder, object);
         } else {

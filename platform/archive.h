@@ -166,6 +166,11 @@ public:
         UINT holder = 0;
     };
     [[nodiscard]] const std::vector<NamedRange>& GetNamedObjects() const { return m_named; }
+    // Whether the record the reference is part of was dropped since: it names nothing then.
+    [[nodiscard]] bool HasLostItsHolder(const NamedRange& range) const
+    {
+        return range.holder != 0 && GetLoadedObject(range.holder) == nullptr;
+    }
     // The objects naming references named that an earlier record had made, in the order
     // read (one named twice is listed twice). Only their addresses are for the reader to
     // look up: a later record may have dropped one.
