@@ -197,10 +197,11 @@ TEST(ListRepaintPacerTest, AFileDialogDrawsTheFirstListingOfAFolderAtOnceAndPace
         EXPECT_FALSE(heldWhenRowsCame);
         EXPECT_EQ(files->rowCount(list->rootIndex()), 2);
 
-        // Changes after the listing wait for the interval again.
-        list->viewport()->repaint();
+        // Changes after the listing wait for the interval again. The interval is counted
+        // from the paint's start: a paint that takes long on a busy machine uses it up.
         QElapsedTimer sincePaint;
         sincePaint.start();
+        list->viewport()->repaint();
         files->sort(0, Qt::DescendingOrder);
         EXPECT_TRUE(!list->viewport()->updatesEnabled() || sincePaint.elapsed() >= CListRepaintPacer::kIntervalMs);
         EXPECT_TRUE(uitest::TurnUntil([&] { return list->viewport()->updatesEnabled(); }));
