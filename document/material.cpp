@@ -396,6 +396,20 @@ void CMaterial::Serialize(CArchive& ar)
 
 void CMaterial::ReadRecord(CArchive& ar)
 {
+    try {
+        ReadFields(ar);
+    } catch (...) {
+        // A record that stops partway may still be kept: a later reference to it, or the
+        // layer it is part of, hands it to the model. Settled as a whole record is, it
+        // saves what a read of that save gives back.
+        SettleAfterReading();
+        throw;
+    }
+    SettleAfterReading();
+}
+
+void CMaterial::ReadFields(CArchive& ar)
+{
     const int version = GetLoadedClassVersion(RUNTIME_CLASS(CMaterial));
     m_name = ArchiveReadString(ar);
     if (version < 3 && ArchiveReadBool(ar)) {
@@ -439,7 +453,6 @@ void CMaterial::ReadRecord(CArchive& ar)
     } else {
         m_useTransparency = std::fabs(m_transparency) >= kTransparencyTolerance;
     }
-    SettleAfterReading();
 }
 
 void CMaterial::ReadTexture(CArchive& ar, int version)

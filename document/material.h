@@ -122,6 +122,7 @@ public:
 
 private:
     void ReadRecord(CArchive& ar);
+    void ReadFields(CArchive& ar);
     void WriteRecord(CArchive& ar);
     void ReadTexture(CArchive& ar, int version);
     void SettleAfterReading();

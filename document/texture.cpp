@@ -411,15 +411,15 @@ void CTexture::ReadRecord(CArchive& ar)
 {
     const int version = GetLoadedClassVersion(RUNTIME_CLASS(CTexture));
     ReadPicture(ar, version);
-    ar >> m_width >> m_height;
+    double width = 0.0;
+    double height = 0.0;
+    // Both read before either is kept, so that a record stopping between them leaves
+    // no unrepaired size for a save to write.
+    ar >> width >> height;
     // The mapping divides by the repeat size: one that is not a positive number is
     // repaired as the consistency check would.
-    if (!(m_width > 0.0 && std::isfinite(m_width))) {
-        m_width = kDefaultSize;
-    }
-    if (!(m_height > 0.0 && std::isfinite(m_height))) {
-        m_height = kDefaultSize;
-    }
+    m_width = width > 0.0 && std::isfinite(width) ? width : kDefaultSize;
+    m_height = height > 0.0 && std::isfinite(height) ? height : kDefaultSize;
     m_fileName = ArchiveReadString(ar);
     if (version >= 1) {
         ar >> m_averageColor;

@@ -9,6 +9,7 @@
 #include "model/undomanager.h"
 #include "model/undooperation.h"
 #include "model/undorecord.h"
+#include "platform/exceptions.h"
 #include "tests/document/documenttestsupport.h"
 
 using documenttest::Bytes;
@@ -440,5 +441,29 @@ TEST(MaterialTextureTest, ATransparencyOutOfRangeIsReadAsOpaque)
         }
         EXPECT_DOUBLE_EQ(read->GetTransparency(), transparency == 1.0005 ? 1.0005 : 0.0);
         Dispose(read);
+    }
+}
+
+// A record that stops partway (in its picture, or between the texture's sizes) may still be
+// kept, as a later reference names its layer: its save, read and saved again, is unchanged.
+TEST(MaterialTextureTest, ARecordStoppingPartwaySavesWhatItsSaveReadsBack)
+{
+    TestEnvironment environment;
+    const FileVersions versions({{"CEntity", 3}, {"CMaterial", 12}, {"CTexture", 4}, {"CDib", 2}});
+    for (const bool inPicture : {true, false}) {
+        const Bytes cut = Store([&](CArchive& ar) {
+            ar.WriteObject(nullptr);
+            ArchiveWriteString(ar, "Cut");
+            ArchiveWriteBool(ar, true);
+            ArchiveWriteBool(ar, inPicture);
+            ar << std::numeric_limits<double>::quiet_NaN();
+        });
+        CMaterial* read[2] = {new CMaterial, new CMaterial};
+        EXPECT_THROW(Load(cut, [&](CArchive& ar) { read[0]->Serialize(ar); }), CArchiveException);
+        const Bytes saved = Store([&](CArchive& ar) { read[0]->Serialize(ar); });
+        Load(saved, [&](CArchive& ar) { read[1]->Serialize(ar); });
+        EXPECT_EQ(Store([&](CArchive& ar) { read[1]->Serialize(ar); }), saved) << inPicture;
+        Dispose(read[0]);
+        Dispose(read[1]);
     }
 }
