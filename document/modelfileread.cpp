@@ -241,8 +241,9 @@ bool MayBeKeptForAName(const CObject* object)
 // each once, in the order read. Found while the attributes a read left are still there:
 // the walk that keeps them comes after the attributes and the curves are settled, and
 // looks only at these. A curve only when the reference names it: one made for an edge it
-// names is the edge's, and goes when the curves are joined up if no edge takes it.
-std::vector<CObject*> MadeByNamingReferences(const CArchive& ar)
+// names is the edge's, and goes when the curves are joined up if no edge takes it. Then
+// what other references made that only a name kept (CReadLeftovers::GetKeptForNames).
+std::vector<CObject*> MadeByNamingReferences(const CArchive& ar, const std::vector<CObject*>& keptForNames)
 {
     // A reference whose record went (with a dropped component) names nothing any more.
     std::vector<CArchive::NamedRange> ranges = ar.GetNamedObjects();
@@ -269,6 +270,13 @@ std::vector<CObject*> MadeByNamingReferences(const CArchive& ar)
             }
         }
         next = std::max(next, range.last + 1);
+    }
+    std::vector<const CObject*> sorted(made.begin(), made.end());
+    std::sort(sorted.begin(), sorted.end());
+    for (CObject* object : keptForNames) {
+        if (MayBeKeptForAName(object) && !std::binary_search(sorted.begin(), sorted.end(), object)) {
+            made.push_back(object);
+        }
     }
     return made;
 }
@@ -385,11 +393,12 @@ void CTarnwickModel::ReadModelFile(CArchive& ar)
         ReadVersionedFields(ar, fileVersion, modelVersion, session);
         // Who holds what is known only now that every record is read.
         SettlePages(ar);
-        (void)CReadLeftovers(ar, m_looseVertices, m_watermarks).Drop();
+        CReadLeftovers leftovers(ar, m_looseVertices, m_watermarks);
+        (void)leftovers.Drop();
         AdoptOrphans(ar);
         SettlePlacementLists(ar);
         m_rootComponent->CheckNestingAfterRead(ar);
-        named = MadeByNamingReferences(ar);
+        named = MadeByNamingReferences(ar, leftovers.GetKeptForNames());
         namedEarlier = ar.GetNamedEarlier();
         if (ar.MayHaveLeftObjects()) {
             EraseUnheldAttributes(ar);

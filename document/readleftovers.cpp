@@ -114,6 +114,7 @@ CReadLeftovers::CReadLeftovers(CArchive& ar, const std::vector<CVertex*>& looseV
             }
         }
     }
+    m_candidatesAsRead = m_candidates;
     std::sort(m_candidates.begin(), m_candidates.end());
     if (m_candidates.empty()) {
         return;
@@ -321,4 +322,15 @@ std::size_t CReadLeftovers::Drop()
         CLoadSession::DropObjects(m_ar, std::move(dropped));
     }
     return count;
+}
+
+std::vector<CObject*> CReadLeftovers::GetKeptForNames() const
+{
+    std::vector<CObject*> kept;
+    for (CObject* object : m_candidatesAsRead) {
+        if (IsNamed(object)) {
+            kept.push_back(object);
+        }
+    }
+    return kept;
 }

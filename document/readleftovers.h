@@ -1,13 +1,14 @@
 #pragma once
 // CReadLeftovers: what a model-file read made inside references that do not hold what
-// they name (a page's hidden elements, layers and section planes, a naming reference that
-// read as null or whose record went) and that nothing holds once every record is read. A
-// later record may take up what such a reference made (the root's list a face that a page
-// named first), so nothing is decided while the records are read: this looks, when they
-// are all read, at what holds each of those objects, and drops the elements, loops, edge
-// uses, vertices, curves, attributes and watermarks that nothing reaches from outside
-// them. What a naming record stands on is held by the model, which keeps it. The other kinds (materials, layers,
-// fonts, definitions) have their holders settled by the model, which adopts them.
+// they name (a page's hidden elements, layers and section planes, an old curve record's
+// chain ends, a naming reference that read as null or whose record went) and that nothing
+// holds once every record is read. A later record may take up what such a reference made
+// (the root's list a face that a page named first), so nothing is decided while the
+// records are read: this looks, when they are all read, at what holds each of those
+// objects, and drops the elements, loops, edge uses, vertices, curves, attributes and
+// watermarks that nothing reaches from outside them. What a naming record stands on is
+// held by the model, which keeps it. The other kinds (materials, layers, fonts,
+// definitions) have their holders settled by the model, which adopts them.
 
 #include <unordered_map>
 #include <utility>
@@ -33,6 +34,10 @@ public:
     // Hands what nothing reaches to the archive, to be freed when it closes; the table
     // reads null for it from then on. The count dropped.
     std::size_t Drop();
+    // What stayed because a naming record names it, in the order read: the model keeps
+    // those that nothing else holds once the curves are settled (an edge dropped here may
+    // leave the vertex a text names without edges).
+    [[nodiscard]] std::vector<CObject*> GetKeptForNames() const;
 
 private:
     [[nodiscard]] bool IsCandidate(const CObject* object) const;
@@ -43,8 +48,9 @@ private:
     void ReachWhatItHolds(const CObject& object);
 
     CArchive& m_ar;
-    // Sorted by address.
+    // Sorted by address, and as read.
     std::vector<CObject*> m_candidates;
+    std::vector<CObject*> m_candidatesAsRead;
     std::vector<const CObject*> m_named;
     // What naming records among the candidates stand on, by record: held while the record is.
     std::vector<std::pair<const CObject*, const CObject*>> m_namedByCandidates;

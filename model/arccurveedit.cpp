@@ -21,7 +21,7 @@ constexpr int kMaxDragCorrections = 32;
 
 void CArcCurve::Update(bool keepSeamless, bool throughStart)
 {
-    // A read refits an arc whose record does not name its last edge. The refit of the
+    // A read refits every arc it joins up (CCurveRegistry). The refit of the
     // numbers a save wrote may land a last bit away from them, and the refit of those a
     // last bit back: every save of the model would differ from the one before. A refit
     // that moves the arc by rounding only keeps the arc as it stands. So does one whose

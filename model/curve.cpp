@@ -53,6 +53,16 @@ std::int32_t ReadEdgeCount(CArchive& ar)
     return count;
 }
 
+// An end of the chain, which the curve names but does not hold: an edge first read here
+// is the list's that takes it up later, and the read's end lets it go if none does.
+CEdge* ReadChainEnd(CArchive& ar)
+{
+    const UINT known = ar.GetMapCount();
+    CEdge* edge = ReadEdge(ar);
+    ar.NoteHeldElsewhere(known);
+    return edge;
+}
+
 } // namespace
 
 void CCurve::ReadRecord(CArchive& ar)
@@ -61,15 +71,15 @@ void CCurve::ReadRecord(CArchive& ar)
     switch (version) {
     case 0:
         // The oldest records named the chain's ends, which the reader finds again.
-        (void)ReadEdge(ar);
-        (void)ReadEdge(ar);
+        (void)ReadChainEnd(ar);
+        (void)ReadChainEnd(ar);
         break;
     case 2:
         m_flag = ArchiveReadBool(ar);
         break;
     case 3:
-        m_firstEdge = ReadEdge(ar);
-        m_lastEdge = ReadEdge(ar);
+        m_firstEdge = ReadChainEnd(ar);
+        m_lastEdge = ReadChainEnd(ar);
         m_flag = ArchiveReadBool(ar);
         m_edgeCount = ReadEdgeCount(ar);
         break;

@@ -19,7 +19,10 @@ bool EndsAre(const CCurve* curve, const CEdge* one, const CEdge* other)
 
 // The curve's chain must hold exactly the edges that named it. When it knew its last
 // edge before, the walk must end there or at its two old ends the other way round, or a
-// walk from that last edge must come back to the old first edge.
+// walk from that last edge must come back to the old first edge. A curve joined up is
+// refitted to its chain's ends, whether or not its record named them: the arc a record
+// stored need not run between them, and a save in a format that names no end would read
+// back as the arc refitted, another than the one saved.
 bool ResolveEntry(CurveEntry& entry)
 {
     CCurve* curve = entry.curve;
@@ -34,21 +37,23 @@ bool ResolveEntry(CurveEntry& entry)
     if (curve->ChainFromEdge(oldFirst != nullptr ? oldFirst : entry.edges.front(), n) != n) {
         return false;
     }
-    if (oldLast == nullptr) {
-        curve->Update(true, false);
-        return true;
+    if (oldLast != nullptr) {
+        const bool joined = curve->GetLastEdge() == oldLast || EndsAre(curve, oldFirst, oldLast) ||
+                            (curve->ChainFromEdge(oldLast, n) == n && curve->GetLastEdge() == oldFirst);
+        if (!joined) {
+            return false;
+        }
+        // A record that names both ends keeps them as named. Which way the walk goes hangs
+        // on the edges' directions, which an arc's axes decide, and a vertex off the circle
+        // may turn them: the save of a chain taken the other way round would name its ends
+        // the other way round from the record it was read from.
+        if (EndsAre(curve, oldFirst, oldLast)) {
+            curve->SetFirstEdge(oldFirst);
+            curve->SetLastEdge(oldLast);
+        }
     }
-    const bool joined = curve->GetLastEdge() == oldLast || EndsAre(curve, oldFirst, oldLast) ||
-                        (curve->ChainFromEdge(oldLast, n) == n && curve->GetLastEdge() == oldFirst);
-    // A record that names both ends keeps them as named. Which way the walk goes hangs
-    // on the edges' directions, which an arc's axes decide, and a vertex off the circle
-    // may turn them: the save of a chain taken the other way round would name its ends
-    // the other way round from the record it was read from.
-    if (joined && EndsAre(curve, oldFirst, oldLast)) {
-        curve->SetFirstEdge(oldFirst);
-        curve->SetLastEdge(oldLast);
-    }
-    return joined;
+    curve->Update(true, false);
+    return true;
 }
 
 bool IsNamed(const std::vector<const CObject*>& sortedNamed, const CObject* object)

@@ -251,6 +251,19 @@ TEST_F(NamedFirstTest, WhatAPageOrATextNamesBeforeItsHolderListsItIsKeptWhereItI
     }
 }
 
+// Pins a fuzzed file whose read left an edge and its vertex to no one: an old curve record
+// names as its chain's last edge one that no list takes up later. The edge goes at the
+// read's end with the vertex only it held, and the arc, refitted to the edge left, saves
+// the same bytes once read in every format.
+TEST_F(NamedFirstTest, AnEdgeOnlyACurveNamesAsItsEndGoesWithTheVertexOnlyItHeld)
+{
+    const std::filesystem::path corpus = std::filesystem::path(GLIMRA_SOURCE_DIR) / "fuzz" / "corpus" / "model_file";
+    std::ifstream in(corpus / "arc-names-as-its-end-an-edge-no-list-holds.twk", std::ios::binary);
+    const ModelBytes file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_FALSE(file.empty());
+    OpenUseAndLetGo(file);
+}
+
 // A text first in the root's list names a page that hides an edge, a face or a placement of
 // the root, or keeps its section plane: the page's record comes before the root's list
 // takes them up, and the file reads whole, with the page hiding or keeping each.
