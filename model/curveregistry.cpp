@@ -19,7 +19,8 @@ bool EndsAre(const CCurve* curve, const CEdge* one, const CEdge* other)
 
 // The curve's chain must hold exactly the edges that named it. When it knew its last
 // edge before, the walk must end there or at its two old ends the other way round, or a
-// walk from that last edge must come back to the old first edge.
+// walk from that last edge must come back to the old first edge. A joined curve is
+// refitted to its chain.
 bool ResolveEntry(CurveEntry& entry)
 {
     CCurve* curve = entry.curve;
@@ -40,15 +41,23 @@ bool ResolveEntry(CurveEntry& entry)
     }
     const bool joined = curve->GetLastEdge() == oldLast || EndsAre(curve, oldFirst, oldLast) ||
                         (curve->ChainFromEdge(oldLast, n) == n && curve->GetLastEdge() == oldFirst);
+    if (!joined) {
+        return false;
+    }
     // A record that names both ends keeps them as named. Which way the walk goes hangs
     // on the edges' directions, which an arc's axes decide, and a vertex off the circle
     // may turn them: the save of a chain taken the other way round would name its ends
     // the other way round from the record it was read from.
-    if (joined && EndsAre(curve, oldFirst, oldLast)) {
+    if (EndsAre(curve, oldFirst, oldLast)) {
         curve->SetFirstEdge(oldFirst);
         curve->SetLastEdge(oldLast);
     }
-    return joined;
+    // Refitted as a record that names no end is: an arc whose x axis a file pointed
+    // away from the chain's start would move at the read of its first save in a format
+    // that names no end, and that save, read and saved again, would differ. An arc that
+    // starts at its chain's start already moves by rounding only, and keeps its numbers.
+    curve->Update(true, false);
+    return true;
 }
 
 bool IsNamed(const std::vector<const CObject*>& sortedNamed, const CObject* object)
