@@ -4,6 +4,7 @@
 
 #include "foundation/tolerance.h"
 #include "model/arccurve.h"
+#include "model/curveregistry.h"
 #include "model/validitylog.h"
 #include "tests/model/curvetestsupport.h"
 #include "tests/model/entitytestsupport.h"
@@ -141,6 +142,29 @@ TEST(ArcCurve, ARefitWhoseNumbersOverflowKeepsTheArcItHad)
     curve->Update(true, false);
     EXPECT_TRUE(curve->GetArc().IsValid());
     EXPECT_EQ(curve->GetArc().radius, 2.87e204);
+}
+
+// A record of the oldest format names the chain's ends, the newer ones do not: a read of
+// either must refit the arc to the chain's start, or a circle whose x axis a file pointed
+// elsewhere moves at the read of its first save in a newer format and saves other numbers.
+TEST(ArcCurve, AReadRefitsTheArcToTheStartOfAChainWhoseEndsItsRecordNames)
+{
+    Topology topology;
+    std::vector<CVertex*> vertices;
+    CArcCurve* curve = MakeArcCurve(topology, 8, vertices);
+    std::vector<CEdge*> edges;
+    curve->GetEdges(edges);
+    curve->SetFirstEdge(edges[1]);
+    curve->SetLastEdge(edges[0]);
+    CCurveRegistry::Reset();
+    for (CEdge* edge : edges) {
+        CCurveRegistry::Add(edge);
+    }
+    CCurveRegistry::Resolve(true);
+    EXPECT_EQ(curve->GetFirstEdge(), edges[1]);
+    const CVector3d towardsStart = vertices[1]->GetPosition() - CPoint3d();
+    EXPECT_TRUE(curve->GetArc().xAxis.IsEqual(towardsStart));
+    EXPECT_EQ(curve->GetArc().endAngle, 0.0);
 }
 
 TEST(ArcCurve, AnOpenChainEndsItsArcAtItsLastVertex)
