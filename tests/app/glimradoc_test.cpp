@@ -494,16 +494,20 @@ TEST_F(OpenRoadTest, AFaceATextNamesFirstOutlivesTheDefinitionAPageDropsUnderIt)
 // A text's point, a relationship's end, a text's path or a text's old anchor is the first
 // record to name what it names; a face of the root stands on a material and a layer that a
 // definition's managers list. Each file opens, draws, saves in each format and opens again,
-// and what each read kept goes once. One kind for each road: the reading tests of the
-// document take every kind down every road.
+// and what each read kept goes once. One kind for each road, a loop or a definition, which
+// the record reads as null while what it made stays for the record that takes it up: the
+// reading tests of the document take every kind down every road.
 TEST_F(OpenRoadTest, WhatARecordOnlyNamingItBringsFirstOpensDrawsSavesAndOpensAgain)
 {
     std::vector<std::pair<std::string, ModelBytes>> files;
     std::set<namedfirsttest::Road> roads;
-    for (const namedfirsttest::NamedFirst& row : namedfirsttest::kNamedFirst)
+    for (const namedfirsttest::Kind kind : {namedfirsttest::Kind::kLoop, namedfirsttest::Kind::kDefinition})
     {
-        if (row.refusedWith == 0 && roads.insert(row.road).second)
-            files.emplace_back(row.name, namedfirsttest::WriteNamedFirst(row.kind, row.road).front());
+        for (const namedfirsttest::NamedFirst& row : namedfirsttest::kNamedFirst)
+        {
+            if (row.kind == kind && row.refusedWith == 0 && roads.insert(row.road).second)
+                files.emplace_back(row.name, namedfirsttest::WriteNamedFirst(row.kind, row.road).front());
+        }
     }
     files.emplace_back("root-uses-what-a-definition-lists",
                        namedfirsttest::WriteRootUsesWhatADefinitionLists().front());

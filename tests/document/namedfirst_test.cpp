@@ -177,15 +177,23 @@ class NamedFirstFileTest : public NamedFirstTest, public ::testing::WithParamInt
 
 // A naming record reads a loop or a definition as null, but what it made stays for the
 // record that takes it up later: the face that the loop bounds, the placements of the
-// definition. Every save reads back holding the objects the read held.
+// definition. The read holds the objects the model that wrote the file held, and every
+// save reads back holding the objects the read held.
 TEST_P(NamedFirstFileTest, WhatTheRecordBringsIsHeldOnceThroughOpenUseSaveAndEnd)
 {
-    const std::vector<ModelBytes> files = WriteNamedFirst(GetParam().kind, GetParam().road);
+    std::vector<std::map<std::string, std::size_t>> written;
+    const std::vector<ModelBytes> files = WriteNamedFirst(
+        GetParam().kind, GetParam().road,
+        [&written](const CTarnwickModel& model, int format) { written.push_back(HeldByClass(model, format)); });
     ASSERT_EQ(files.size(), std::size(kFormats));
     for (std::size_t i = 0; i < files.size(); ++i) {
         SCOPED_TRACE(kFormats[i]);
         ASSERT_FALSE(files[i].empty());
         OpenUseAndLetGo(files[i], GetParam().refusedWith);
+        CBaseDoc document;
+        if (ReadCause(files[i], document) == 0) {
+            EXPECT_EQ(HeldByClass(document.GetModel(), kFormats[i]), written[i]);
+        }
     }
 }
 
@@ -196,11 +204,23 @@ INSTANTIATE_TEST_SUITE_P(EachKindAndRoad, NamedFirstFileTest, ::testing::ValuesI
                              return name;
                          });
 
-// The root's material and layer go to the model's own managers.
+// The root's material and layer go to the model's own managers, which list every
+// material and layer the root's faces use.
 TEST_F(NamedFirstTest, AMaterialAndALayerTheRootUsesThatADefinitionsManagersListAreHeldOnce)
 {
     for (const ModelBytes& file : WriteRootUsesWhatADefinitionLists()) {
         OpenUseAndLetGo(file);
+        CBaseDoc document;
+        ReadModelBytes(file, document.GetModel());
+        const std::vector<CMaterial*>& materials = document.GetModel().GetMaterialManager()->GetMaterials();
+        const std::vector<CLayer*>& layers = document.GetModel().GetLayerManager()->GetLayers();
+        for (const CDrawingElement* element : document.GetModel().GetRootComponent()->GetEntityList()) {
+            if (dynamic_cast<const CFace*>(element) != nullptr) {
+                const CMaterial* material = element->GetMaterial();
+                EXPECT_TRUE(material == nullptr || std::ranges::count(materials, material) == 1);
+                EXPECT_TRUE(element->GetLayer() == nullptr || std::ranges::count(layers, element->GetLayer()) == 1);
+            }
+        }
     }
 }
 

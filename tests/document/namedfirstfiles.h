@@ -304,12 +304,18 @@ inline ModelBytes AsOldAnchor(const ModelBytes& file, const CPoint3d& position)
     return bytes;
 }
 
+// What a writer shows, after each save, of the model it saved in the format.
+using WrittenModel = std::function<void(const CTarnwickModel&, int format)>;
+
 // The model in each save format.
-inline std::vector<ModelBytes> WriteEachFormat(CTarnwickModel& model)
+inline std::vector<ModelBytes> WriteEachFormat(CTarnwickModel& model, const WrittenModel& written = {})
 {
     std::vector<ModelBytes> files;
     for (const int format : kFormats) {
         files.push_back(WriteModelBytes(model, format));
+        if (written) {
+            written(model, format);
+        }
     }
     return files;
 }
@@ -322,7 +328,7 @@ inline std::vector<ModelBytes> WriteEachFormat(CTarnwickModel& model)
 // of it in the naming definition, listed after the text. For an old anchor the house's
 // label leaves the root while the files are written: the class version a file gives
 // holds for all its texts.
-inline std::vector<ModelBytes> WriteNamedFirst(Kind kind, Road road)
+inline std::vector<ModelBytes> WriteNamedFirst(Kind kind, Road road, const WrittenModel& written = {})
 {
     auto* model = new CTarnwickModel;
     std::vector<ModelBytes> files;
@@ -371,7 +377,7 @@ inline std::vector<ModelBytes> WriteNamedFirst(Kind kind, Road road)
         if (text != nullptr) {
             AddBefore(*holder, holder == &root ? added.housed : holder->GetEntityList().size(), text);
         }
-        files = WriteEachFormat(*model);
+        files = WriteEachFormat(*model, written);
         if (road == Road::kOldAnchor) {
             for (ModelBytes& file : files) {
                 file = AsOldAnchor(file, at);
