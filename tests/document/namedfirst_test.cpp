@@ -252,7 +252,9 @@ TEST_F(NamedFirstTest, ATextOfADefinitionNamingAnotherComponentsFaceOrEdgeGoesBe
 // A page whose record a definition's relationship brings before the root's list holds
 // the faces it hides, or the section plane it keeps, and a definition's text naming first
 // an edge the root lists later: each reads whole, and every save reads back holding what
-// the read held. An image placed inside the definition it places, in a file read in part,
+// the read held. An edge that only an old curve record names as its chain's end goes at
+// the read's end with the vertex only it held, and the arc, refitted to the edge left,
+// saves the same bytes once read in every format. An image placed inside the definition it places, in a file read in part,
 // is refused as a component that contains itself, and leaves nothing behind.
 TEST_F(NamedFirstTest, WhatAPageOrATextNamesBeforeItsHolderListsItIsKeptWhereItIsHeld)
 {
@@ -261,6 +263,7 @@ TEST_F(NamedFirstTest, WhatAPageOrATextNamesBeforeItsHolderListsItIsKeptWhereItI
         {"adopted-definition-names-the-plan-page.twk", 0},
         {"adopted-definition-names-a-page-keeping-the-section-plane.twk", 0},
         {"text-of-a-definition-names-an-edge-first-left-to-no-one.twk", 0},
+        {"arc-names-as-its-end-an-edge-no-list-holds.twk", 0},
         {"read-fails-image-inside-its-own-definition-read-in-part.twk", CArchiveException::genericException}};
     for (const auto& [name, refusedWith] : files) {
         SCOPED_TRACE(name);
@@ -269,19 +272,6 @@ TEST_F(NamedFirstTest, WhatAPageOrATextNamesBeforeItsHolderListsItIsKeptWhereItI
         ASSERT_FALSE(file.empty());
         OpenUseAndLetGo(file, refusedWith);
     }
-}
-
-// Pins a fuzzed file whose read left an edge and its vertex to no one: an old curve record
-// names as its chain's last edge one that no list takes up later. The edge goes at the
-// read's end with the vertex only it held, and the arc, refitted to the edge left, saves
-// the same bytes once read in every format.
-TEST_F(NamedFirstTest, AnEdgeOnlyACurveNamesAsItsEndGoesWithTheVertexOnlyItHeld)
-{
-    const std::filesystem::path corpus = std::filesystem::path(GLIMRA_SOURCE_DIR) / "fuzz" / "corpus" / "model_file";
-    std::ifstream in(corpus / "arc-names-as-its-end-an-edge-no-list-holds.twk", std::ios::binary);
-    const ModelBytes file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    ASSERT_FALSE(file.empty());
-    OpenUseAndLetGo(file);
 }
 
 // A text first in the root's list names a page that hides an edge, a face or a placement of
