@@ -169,9 +169,11 @@ bool CLayerManager::Remove(CEntity* entity)
     }
     auto* layer = *found;
     if (layer == m_current) {
-        CLayer* first = m_layers.front();
-        m_current = first == layer ? nullptr : first;
-        Post(kLayerCurrentChanged, m_current);
+        // The first layer left takes over, shown, as the read of the save makes it when
+        // the save names no current layer.
+        const auto left =
+            std::find_if(m_layers.begin(), m_layers.end(), [layer](const CLayer* other) { return other != layer; });
+        MakeCurrent(left != m_layers.end() ? *left : nullptr);
     }
     m_layers.erase(found);
     Post(kLayerRemoved, layer);

@@ -76,7 +76,8 @@ public:
     // over its layers together, which costs one look at the list. A manager without a
     // current layer makes its first layer current and shown.
     void AddLayers(const std::vector<CLayer*>& layers);
-    // Takes the layer out without erasing it; the current layer moves to the first.
+    // Takes the layer out without erasing it; the current layer moves to the first one left,
+    // made shown.
     bool Remove(CEntity* entity) override;
     // Erases every layer; no current layer remains.
     void RemoveAll() override;

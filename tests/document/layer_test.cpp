@@ -279,7 +279,7 @@ TEST_F(LayerManagerTest, NewLayersTakeTheColourTableInTurnAndStartAgainAfterTheL
     EXPECT_EQ(static_cast<CLayer*>(m_manager->GetAt(1))->GetMaterial()->GetColorValue(), GetLayerColor(1));
 }
 
-TEST_F(LayerManagerTest, RemovingTheCurrentLayerMovesCurrentToTheFirstOrToNone)
+TEST_F(LayerManagerTest, RemovingTheCurrentLayerMovesCurrentToTheFirstLeftShownOrToNone)
 {
     CLayer* first = m_manager->GetDefaultLayer();
     CLayer* walls = m_manager->AddLayer("Walls");
@@ -289,6 +289,16 @@ TEST_F(LayerManagerTest, RemovingTheCurrentLayerMovesCurrentToTheFirstOrToNone)
     EXPECT_EQ(walls->GetParent(), nullptr);
     EXPECT_FALSE(m_manager->Remove(walls));
     Dispose(walls);
+
+    // The first layer going, the next one takes over, shown, as a read of the save has it.
+    CLayer* roof = m_manager->AddLayer("Roof");
+    roof->SetHidden(true);
+    EXPECT_TRUE(m_manager->Remove(first));
+    EXPECT_EQ(m_manager->GetCurrentLayer(), roof);
+    EXPECT_FALSE(roof->IsHidden());
+    m_manager->Add(first);
+    EXPECT_TRUE(m_manager->Remove(roof));
+    Dispose(roof);
 
     EXPECT_TRUE(m_manager->Remove(first));
     EXPECT_EQ(m_manager->GetCurrentLayer(), nullptr);
