@@ -1,6 +1,7 @@
 #include "document/readleftovers.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "annotations/watermark.h"
 #include "document/component.h"
@@ -165,11 +166,8 @@ bool CReadLeftovers::IsHeldFromOutside(const CObject* object) const
     }
     const auto* entity = static_cast<const CEntity*>(object);
     const auto outside = [this](const CObject* holder) { return holder != nullptr && !IsCandidate(holder); };
-    if (const auto* loop = dynamic_cast<const CLoop*>(object)) {
-        return outside(loop->GetFace());
-    }
-    if (const auto* use = dynamic_cast<const CEdgeUse*>(object)) {
-        return outside(use->GetLoop());
+    if (dynamic_cast<const CLoop*>(object) != nullptr || dynamic_cast<const CEdgeUse*>(object) != nullptr) {
+        return In(m_listedFromOutside, object);
     }
     if (const auto* vertex = dynamic_cast<const CVertex*>(object)) {
         if (outside(vertex->GetParent()) || In(m_looseVertices, vertex)) {
@@ -228,6 +226,39 @@ bool CReadLeftovers::IsPartOfWhatGoes(const CObject* object) const
         holder = holder->GetParent();
     }
     return holder == nullptr;
+}
+
+// An edge use's record names its loop, and a loop is given the face that lists it; a
+// loop's ring or a face's list may still leave one out (another record made it with the
+// same loop, or another face listed it later). Each face and loop outside the candidates
+// that one of them names is walked once.
+void CReadLeftovers::NoteListedFromOutside()
+{
+    std::unordered_set<const CObject*> walked;
+    const auto note = [this](const CObject* listed) {
+        if (IsCandidate(listed)) {
+            m_listedFromOutside.push_back(listed);
+        }
+    };
+    for (const CObject* object : m_candidates) {
+        if (const auto* use = dynamic_cast<const CEdgeUse*>(object)) {
+            const CLoop* loop = use->GetLoop();
+            if (loop != nullptr && !IsCandidate(loop) && walked.insert(loop).second) {
+                (void)AnyInRing(loop->GetFirstEdgeUse(), &CEdgeUse::GetNext, [&note](const CEdgeUse* inRing) {
+                    note(inRing);
+                    return false;
+                });
+            }
+        } else if (const auto* loop = dynamic_cast<const CLoop*>(object)) {
+            const CFace* face = loop->GetFace();
+            if (face != nullptr && !IsCandidate(face) && walked.insert(face).second) {
+                for (std::int32_t i = 0; i < face->GetLoopCount(); ++i) {
+                    note(face->GetLoop(i));
+                }
+            }
+        }
+    }
+    std::sort(m_listedFromOutside.begin(), m_listedFromOutside.end());
 }
 
 void CReadLeftovers::Reach(const CObject* object)
@@ -291,6 +322,7 @@ std::size_t CReadLeftovers::Drop()
             }
         }
     }
+    NoteListedFromOutside();
     m_reached.assign(m_candidates.size(), false);
     for (const CObject* object : m_candidates) {
         if (IsHeldFromOutside(object)) {

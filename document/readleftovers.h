@@ -44,6 +44,7 @@ private:
     [[nodiscard]] bool IsHeldFromOutside(const CObject* object) const;
     [[nodiscard]] bool IsNamed(const CObject* object) const;
     [[nodiscard]] bool IsPartOfWhatGoes(const CObject* object) const;
+    void NoteListedFromOutside();
     void Reach(const CObject* object);
     void ReachWhatItHolds(const CObject& object);
 
@@ -57,6 +58,8 @@ private:
     // The model's loose vertices and watermarks.
     std::vector<const CObject*> m_looseVertices;
     std::vector<const CObject*> m_curvesUsedElsewhere;
+    // The loops and edge uses that a face or a loop not among the candidates lists.
+    std::vector<const CObject*> m_listedFromOutside;
     std::unordered_map<const CObject*, int> m_usesByCandidates;
     std::vector<bool> m_reached;
     std::vector<const CObject*> m_pending;

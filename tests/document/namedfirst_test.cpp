@@ -254,7 +254,8 @@ TEST_F(NamedFirstTest, ATextOfADefinitionNamingAnotherComponentsFaceOrEdgeGoesBe
 // an edge the root lists later: each reads whole, and every save reads back holding what
 // the read held. An edge that only an old curve record names as its chain's end goes at
 // the read's end with the vertex only it held, and the arc, refitted to the edge left,
-// saves the same bytes once read in every format. An image placed inside the definition it places, in a file read in part,
+// saves the same bytes once read in every format. An edge use that a relationship brings,
+// whose record names a loop that never takes it into its ring, goes at the read's end. An image placed inside the definition it places, in a file read in part,
 // is refused as a component that contains itself, and leaves nothing behind.
 TEST_F(NamedFirstTest, WhatAPageOrATextNamesBeforeItsHolderListsItIsKeptWhereItIsHeld)
 {
@@ -264,6 +265,7 @@ TEST_F(NamedFirstTest, WhatAPageOrATextNamesBeforeItsHolderListsItIsKeptWhereItI
         {"adopted-definition-names-a-page-keeping-the-section-plane.twk", 0},
         {"text-of-a-definition-names-an-edge-first-left-to-no-one.twk", 0},
         {"arc-names-as-its-end-an-edge-no-list-holds.twk", 0},
+        {"relationship-names-an-edge-use-its-loop-does-not-hold.twk", 0},
         {"read-fails-image-inside-its-own-definition-read-in-part.twk", CArchiveException::genericException}};
     for (const auto& [name, refusedWith] : files) {
         SCOPED_TRACE(name);
