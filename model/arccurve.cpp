@@ -226,6 +226,15 @@ bool CArcCurve::GetMidPoint(CPoint3d& point) const
     return GetPolylinePointAtAngle((m_arc.startAngle + m_arc.endAngle) / 2.0, point);
 }
 
+bool CArcCurve::GetStoredStart(CPoint3d& point) const
+{
+    if (!m_arc.IsValid()) {
+        return false;
+    }
+    m_arc.GetPointAtAngle(m_arc.startAngle, point);
+    return true;
+}
+
 bool CArcCurve::GetQuadrantPoints(CPoint3d points[4]) const
 {
     if (!IsValidArcCurve(this) || !m_arc.IsClosed(true)) {

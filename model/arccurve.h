@@ -47,6 +47,8 @@ public:
     [[nodiscard]] double GetLength() const override;
     // The chain's point halfway round an open arc; false for a closed or invalid arc.
     bool GetMidPoint(CPoint3d& point) const override;
+    // The arc's point at its start angle; false for an invalid arc.
+    bool GetStoredStart(CPoint3d& point) const override;
     // In the plane and on the circle within 0.001, and within the angles.
     [[nodiscard]] bool IsPointOnArc(const CPoint3d& point) const override;
     [[nodiscard]] bool IsArc() const override;

@@ -175,6 +175,11 @@ bool CCurve::GetQuadrantPoints(CPoint3d /*points*/[4]) const
     return false;
 }
 
+bool CCurve::GetStoredStart(CPoint3d& /*point*/) const
+{
+    return false;
+}
+
 bool CCurve::IsInFacePlanes() const
 {
     return false;

@@ -1,7 +1,8 @@
 // Files in which a text's point or a relationship's end is the first record to name a
 // curve or an edge, while the curve registry joins up or dissolves the curve only at the
 // end of the read: the model holds each such object exactly once, whether it is emptied
-// before it goes or goes with everything in it.
+// before it goes or goes with everything in it. And a closed arc whose oldest-format
+// record names its chain's start.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,6 +12,7 @@
 
 #include "annotations/pointreferences.h"
 #include "annotations/text.h"
+#include "model/arccurve.h"
 #include "model/curve.h"
 #include "model/relationship.h"
 #include "model/relationshipmap.h"
@@ -171,4 +173,55 @@ TEST_F(NamedCurvesTest, ADefinitionsTextsAndRelationshipFirstNameCurvesAndEdgesT
         }
     }
     delete unused;
+}
+
+// An oldest-format record names a closed arc's start, and the edge it names is not the one
+// the chain is read from first. The newer formats keep that start only in the arc's axes:
+// a save in either reads back starting there, and saves the same bytes again.
+TEST_F(NamedCurvesTest, AClosedArcKeepsTheStartItsOldRecordNamesThroughANewerSave)
+{
+    Bytes old;
+    {
+        auto* model = new CTarnwickModel;
+        const CurrentModelScope scope(model);
+        const CUndoSuspender suspender;
+        const CGeometryBuilder builder(*model->GetRootComponent());
+        std::vector<CVertex*> ring;
+        for (int i = 0; i < 8; ++i) {
+            const double angle = i * kPi / 4.0;
+            ring.push_back(builder.Vertex(CPoint3d(std::cos(angle), std::sin(angle), 0)));
+        }
+        auto* curve = new CArcCurve;
+        CArc3d arc;
+        arc.xAxis = CVector3d(1, 0, 0);
+        arc.yAxis = CVector3d(0, 1, 0);
+        arc.radius = 1.0;
+        arc.endAngle = kTwoPi;
+        curve->SetArc(arc);
+        std::vector<CEdge*> edges;
+        for (std::size_t i = 0; i < ring.size(); ++i) {
+            edges.push_back(builder.Edge(ring[i], ring[(i + 1) % ring.size()]));
+            edges.back()->SetCurve(curve);
+        }
+        curve->RebuildFromEdge(edges[0]);
+        curve->SetFirstEdge(edges[3]);
+        curve->SetLastEdge(edges[2]);
+        old = modelfiletest::WriteModel(*model, kSaveFormat3000);
+        model->Release();
+    }
+    auto* read = new CTarnwickModel;
+    modelfiletest::ReadModel(*read, old);
+    ASSERT_EQ(read->GetLoadStatus(), CTarnwickModel::kLoadOk);
+    for (const int format : {kSaveFormat5000, kSaveFormat4000}) {
+        SCOPED_TRACE(format);
+        const Bytes saved = modelfiletest::WriteModel(*read, format);
+        auto* again = new CTarnwickModel;
+        modelfiletest::ReadModel(*again, saved);
+        const Bytes resaved = modelfiletest::WriteModel(*again, format);
+        EXPECT_EQ(modelfiletest::FirstDifference(modelfiletest::WithoutStamp(saved, format),
+                                                 modelfiletest::WithoutStamp(resaved, format)),
+                  -1);
+        again->Release();
+    }
+    read->Release();
 }
