@@ -226,13 +226,31 @@ bool CArcCurve::GetMidPoint(CPoint3d& point) const
     return GetPolylinePointAtAngle((m_arc.startAngle + m_arc.endAngle) / 2.0, point);
 }
 
-bool CArcCurve::GetStoredStart(CPoint3d& point) const
+// Only on a circle every vertex lies on: there the edges run the same way round whatever
+// vertex the axis points at, so the edge found here is found again once the arc is refitted
+// to it. A vertex off the circle (or one in line with the centre) may turn edges round
+// with the axis, and such a chain starts at the edge read first, as it always did.
+CEdge* CArcCurve::FindEdgeAtStoredStart(const std::vector<CEdge*>& edges) const
 {
     if (!m_arc.IsValid()) {
-        return false;
+        return nullptr;
     }
-    m_arc.GetPointAtAngle(m_arc.startAngle, point);
-    return true;
+    CEdge* nearest = nullptr;
+    double best = 0.0;
+    for (CEdge* edge : edges) {
+        const CVertex* start = GetStartVertexAlong(edge);
+        if (start == nullptr || m_arc.plane.GetDistance(start->GetPosition()) > kLengthTolerance ||
+            std::fabs(start->GetPosition().Distance(m_arc.centre) - m_arc.radius) > kLengthTolerance) {
+            return nullptr;
+        }
+        const double angle = m_arc.GetAngleOfPoint(start->GetPosition());
+        const double turn = std::fabs(std::remainder(angle - m_arc.startAngle, kTwoPi));
+        if (nearest == nullptr || turn < best) {
+            nearest = edge;
+            best = turn;
+        }
+    }
+    return nearest;
 }
 
 bool CArcCurve::GetQuadrantPoints(CPoint3d points[4]) const

@@ -47,8 +47,9 @@ public:
     [[nodiscard]] double GetLength() const override;
     // The chain's point halfway round an open arc; false for a closed or invalid arc.
     bool GetMidPoint(CPoint3d& point) const override;
-    // The arc's point at its start angle; false for an invalid arc.
-    bool GetStoredStart(CPoint3d& point) const override;
+    // The edge whose start along the chain the arc sees nearest its start angle, the first
+    // among equals; null for an invalid arc or one with a vertex off its circle.
+    [[nodiscard]] CEdge* FindEdgeAtStoredStart(const std::vector<CEdge*>& edges) const override;
     // In the plane and on the circle within 0.001, and within the angles.
     [[nodiscard]] bool IsPointOnArc(const CPoint3d& point) const override;
     [[nodiscard]] bool IsArc() const override;

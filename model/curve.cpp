@@ -175,9 +175,9 @@ bool CCurve::GetQuadrantPoints(CPoint3d /*points*/[4]) const
     return false;
 }
 
-bool CCurve::GetStoredStart(CPoint3d& /*point*/) const
+CEdge* CCurve::FindEdgeAtStoredStart(const std::vector<CEdge*>& /*edges*/) const
 {
-    return false;
+    return nullptr;
 }
 
 bool CCurve::IsInFacePlanes() const

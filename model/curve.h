@@ -56,9 +56,9 @@ public:
     [[nodiscard]] virtual bool IsClosed(bool geometric) const;
     // False for a plain curve; see CArcCurve.
     virtual bool GetQuadrantPoints(CPoint3d points[4]) const;
-    // Where the curve's own geometry starts, whatever its chain: false for a plain curve,
-    // which has none.
-    virtual bool GetStoredStart(CPoint3d& point) const;
+    // The edge among these whose start along the chain lies where the curve's own geometry
+    // starts, whatever its chain: null for a plain curve, which has none.
+    [[nodiscard]] virtual CEdge* FindEdgeAtStoredStart(const std::vector<CEdge*>& edges) const;
     [[nodiscard]] virtual bool IsInFacePlanes() const;
     // Refits what the curve derives from its chain; nothing for a plain curve.
     virtual void Update(bool keepSeamless, bool throughStart);

@@ -23,30 +23,6 @@ bool EndsAre(const CCurve* curve, const CEdge* one, const CEdge* other)
 // refitted to its chain's ends, whether or not its record named them: the arc a record
 // stored need not run between them, and a save in a format that names no end would read
 // back as the arc refitted, another than the one saved.
-// The edge of the closed chain whose start along it lies nearest where the curve's own
-// geometry starts, the first read among equals; null when the curve stores no start.
-CEdge* EdgeAtStoredStart(const CurveEntry& entry)
-{
-    CPoint3d stored;
-    if (!entry.curve->GetStoredStart(stored)) {
-        return nullptr;
-    }
-    CEdge* nearest = nullptr;
-    double best = 0.0;
-    for (CEdge* edge : entry.edges) {
-        const CVertex* start = CCurve::GetStartVertexAlong(edge);
-        if (start == nullptr) {
-            continue;
-        }
-        const double distance = (start->GetPosition() - stored).GetLength();
-        if (nearest == nullptr || distance < best) {
-            nearest = edge;
-            best = distance;
-        }
-    }
-    return nearest;
-}
-
 bool ResolveEntry(CurveEntry& entry)
 {
     CCurve* curve = entry.curve;
@@ -66,7 +42,7 @@ bool ResolveEntry(CurveEntry& entry)
     // the one the file's writer started at (a save of an oldest-format file whose record
     // named another).
     if (oldFirst == nullptr && curve->IsClosed(true)) {
-        CEdge* start = EdgeAtStoredStart(entry);
+        CEdge* start = curve->FindEdgeAtStoredStart(entry.edges);
         if (start != nullptr && start != curve->GetFirstEdge() && curve->ChainFromEdge(start, n) != n) {
             return false;
         }
