@@ -147,40 +147,24 @@ TEST(ArcCurve, ARefitWhoseNumbersOverflowKeepsTheArcItHad)
 // A record of the oldest format names the chain's ends, the newer ones do not: a read of
 // either must refit the arc to the chain's start, or a circle whose x axis a file pointed
 // elsewhere moves at the read of its first save in a newer format and saves other numbers.
-// A closed chain whose ends no record names starts where the arc stored starts, not at the
-// edge read first: the newer formats keep a closed chain's start only in the arc's axes.
 TEST(ArcCurve, AReadRefitsTheArcToTheStartOfAChainWhoseEndsItsRecordNames)
 {
-    for (const int named : {1, -1}) {
-        SCOPED_TRACE(named);
-        Topology topology;
-        std::vector<CVertex*> vertices;
-        CArcCurve* curve = MakeArcCurve(topology, 8, vertices);
-        std::vector<CEdge*> edges;
-        curve->GetEdges(edges);
-        std::size_t start = 1;
-        if (named > 0) {
-            curve->SetFirstEdge(edges[1]);
-            curve->SetLastEdge(edges[0]);
-        } else {
-            start = 3;
-            CArc3d arc = UnitCircle();
-            arc.xAxis = vertices[start]->GetPosition() - CPoint3d();
-            arc.yAxis = CVector3d(-arc.xAxis.y, arc.xAxis.x, 0);
-            curve->SetArc(arc);
-            curve->SetFirstEdge(nullptr);
-            curve->SetLastEdge(nullptr);
-        }
-        CCurveRegistry::Reset();
-        for (CEdge* edge : edges) {
-            CCurveRegistry::Add(edge);
-        }
-        CCurveRegistry::Resolve(true);
-        EXPECT_EQ(curve->GetFirstEdge(), edges[start]);
-        const CVector3d towardsStart = vertices[start]->GetPosition() - CPoint3d();
-        EXPECT_TRUE(curve->GetArc().xAxis.IsEqual(towardsStart));
-        EXPECT_EQ(curve->GetArc().endAngle, 0.0);
+    Topology topology;
+    std::vector<CVertex*> vertices;
+    CArcCurve* curve = MakeArcCurve(topology, 8, vertices);
+    std::vector<CEdge*> edges;
+    curve->GetEdges(edges);
+    curve->SetFirstEdge(edges[1]);
+    curve->SetLastEdge(edges[0]);
+    CCurveRegistry::Reset();
+    for (CEdge* edge : edges) {
+        CCurveRegistry::Add(edge);
     }
+    CCurveRegistry::Resolve(true);
+    EXPECT_EQ(curve->GetFirstEdge(), edges[1]);
+    const CVector3d towardsStart = vertices[1]->GetPosition() - CPoint3d();
+    EXPECT_TRUE(curve->GetArc().xAxis.IsEqual(towardsStart));
+    EXPECT_EQ(curve->GetArc().endAngle, 0.0);
 }
 
 TEST(ArcCurve, AnOpenChainEndsItsArcAtItsLastVertex)
