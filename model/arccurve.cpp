@@ -13,6 +13,17 @@
 
 IMPLEMENT_SERIAL(CArcCurve, CCurve, VERSIONABLE_SCHEMA | 1)
 
+namespace {
+
+// In the arc's plane and on its circle, within the length tolerance, whatever the angles.
+bool IsOnCircle(const CArc3d& arc, const CPoint3d& point)
+{
+    return !(arc.plane.GetDistance(point) > kLengthTolerance ||
+             std::fabs(point.Distance(arc.centre) - arc.radius) > kLengthTolerance);
+}
+
+}  // namespace
+
 CArcCurve::CArcCurve()
     : m_arc(CArc3d::FullCircle())
 {
@@ -130,8 +141,7 @@ double CArcCurve::GetLength() const
 
 bool CArcCurve::IsPointOnArc(const CPoint3d& point) const
 {
-    if (m_arc.plane.GetDistance(point) > kLengthTolerance ||
-        std::fabs(point.Distance(m_arc.centre) - m_arc.radius) > kLengthTolerance) {
+    if (!IsOnCircle(m_arc, point)) {
         return false;
     }
     const double angle = m_arc.GetAngleOfPoint(point);
@@ -239,8 +249,7 @@ CEdge* CArcCurve::FindEdgeAtStoredStart(const std::vector<CEdge*>& edges) const
     double best = 0.0;
     for (CEdge* edge : edges) {
         const CVertex* start = GetStartVertexAlong(edge);
-        if (start == nullptr || m_arc.plane.GetDistance(start->GetPosition()) > kLengthTolerance ||
-            std::fabs(start->GetPosition().Distance(m_arc.centre) - m_arc.radius) > kLengthTolerance) {
+        if (start == nullptr || !IsOnCircle(m_arc, start->GetPosition())) {
             return nullptr;
         }
         const double angle = m_arc.GetAngleOfPoint(start->GetPosition());

@@ -255,8 +255,9 @@ TEST_F(NamedFirstTest, ATextOfADefinitionNamingAnotherComponentsFaceOrEdgeGoesBe
 // the read held. An edge that only an old curve record names as its chain's end goes at
 // the read's end with the vertex only it held, and the arc, refitted to the edge left,
 // saves the same bytes once read in every format. An edge use that a relationship brings,
-// whose record names a loop that never takes it into its ring, goes at the read's end. An image placed inside the definition it places, in a file read in part,
-// is refused as a component that contains itself, and leaves nothing behind.
+// whose record names a loop that never takes it into its ring, goes at the read's end. An
+// image placed inside the definition it places, in a file read in part, is refused as a
+// component that contains itself, and leaves nothing behind.
 TEST_F(NamedFirstTest, WhatAPageOrATextNamesBeforeItsHolderListsItIsKeptWhereItIsHeld)
 {
     const std::filesystem::path corpus = std::filesystem::path(GLIMRA_SOURCE_DIR) / "fuzz" / "corpus" / "model_file";
