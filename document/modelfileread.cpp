@@ -49,6 +49,9 @@
 #include "model/curveregistry.h"
 #include "model/drawingelement.h"
 #include "model/edge.h"
+#include "model/edgeuse.h"
+#include "model/enumedgeuse.h"
+#include "model/face.h"
 #include "model/entitylist.h"
 #include "model/undosuspender.h"
 #include "model/vertex.h"
@@ -399,7 +402,7 @@ void CTarnwickModel::ReadModelFile(CArchive& ar)
         SettlePlacementLists(ar);
         m_rootComponent->CheckNestingAfterRead(ar);
         named = MadeByNamingReferences(ar, leftovers.GetKeptForNames());
-        namedEarlier = ar.GetNamedEarlier();
+        namedEarlier = ar.GetStillNamedEarlier();
         if (ar.MayHaveLeftObjects()) {
             EraseUnheldAttributes(ar);
         }
@@ -431,6 +434,7 @@ void CTarnwickModel::FinishReading(int modelVersion, const std::vector<CObject*>
         const CCurveRegistry::Outcome curves = CCurveRegistry::Resolve(modelVersion >= 1, namedEarlier);
         KeepWhatOnlyReferencesName(named, curves.joined);
         KeepWhatTheCurvesSpared(curves.sparedCurves, curves.sparedEdges, sortedMade);
+        KeepTheEdgesOfNamedFaces();
         if (m_textStyle != nullptr) {
             m_textStyle->EnsureFont();
             GiveStyleFontToTextsWithout();
@@ -659,6 +663,33 @@ void CTarnwickModel::KeepWhatTheCurvesSpared(const std::vector<CCurve*>& curves,
     for (CEdge* edge : edges) {
         if (!walked(edge)) {
             m_namedElements.push_back(edge);
+        }
+    }
+}
+
+// A face the model keeps for a naming reference uses edges that its record brought and
+// no list holds: the model keeps them with it, as a component puts back the edges its
+// faces use, or nothing would free them (a face lets go of its edge uses, not its edges)
+// and its save, which writes them through the face, would read back more than the model
+// held.
+void CTarnwickModel::KeepTheEdgesOfNamedFaces()
+{
+    std::unordered_set<const CDrawingElement*> kept(m_namedElements.begin(), m_namedElements.end());
+    const std::size_t elements = m_namedElements.size();
+    for (std::size_t i = 0; i < elements; ++i) {
+        if (m_namedElements[i]->GetTypeId() != kTypeFace) {
+            continue;
+        }
+        const auto* face = static_cast<const CFace*>(m_namedElements[i]);
+        for (std::int32_t l = 0; l < face->GetLoopCount(); ++l) {
+            CEnumEdgeUseLoop uses(face->GetLoop(l));
+            CEdgeUse* use = nullptr;
+            while (uses.Next(use)) {
+                CEdge* edge = use->GetEdge();
+                if (edge != nullptr && edge->GetParent() == nullptr && kept.insert(edge).second) {
+                    m_namedElements.push_back(edge);
+                }
+            }
         }
     }
 }

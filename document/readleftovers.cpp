@@ -123,19 +123,14 @@ CReadLeftovers::CReadLeftovers(CArchive& ar, const std::vector<CVertex*>& looseV
     // What a naming record stands on: the model keeps it when nothing else holds it, as
     // long as the record stays.
     for (const CArchive::NamedRange& run : ar.GetNamedObjects()) {
-        const CObject* object = ar.GetLoadedObject(run.first);
-        if (object == nullptr || ar.HasLostItsHolder(run)) {
-            continue;
-        }
-        const CObject* holder = run.holder != 0 ? ar.GetLoadedObject(run.holder) : nullptr;
-        if (holder != nullptr && IsCandidate(holder)) {
-            m_namedByCandidates.emplace_back(holder, object);
-        } else {
-            m_named.push_back(object);
+        if (const CObject* object = ar.GetLoadedObject(run.first)) {
+            AddNamed(object, run.holder);
         }
     }
+    for (const CArchive::NamedEarlier& entry : ar.GetNamedEarlier()) {
+        AddNamed(entry.object, entry.holder);
+    }
     std::sort(m_namedByCandidates.begin(), m_namedByCandidates.end());
-    m_named.insert(m_named.end(), ar.GetNamedEarlier().begin(), ar.GetNamedEarlier().end());
     std::sort(m_named.begin(), m_named.end());
     m_looseVertices.assign(looseVertices.begin(), looseVertices.end());
     m_looseVertices.insert(m_looseVertices.end(), watermarks.begin(), watermarks.end());
@@ -145,6 +140,21 @@ CReadLeftovers::CReadLeftovers(CArchive& ar, const std::vector<CVertex*>& looseV
         m_curvesUsedElsewhere.push_back(curve);
     }
     std::sort(m_curvesUsedElsewhere.begin(), m_curvesUsedElsewhere.end());
+}
+
+// A record that was dropped names nothing; one among the candidates holds what it names
+// only while it stays.
+void CReadLeftovers::AddNamed(const CObject* object, UINT holderNumber)
+{
+    if (m_ar.HasLostItsHolder(holderNumber)) {
+        return;
+    }
+    const CObject* holder = holderNumber != 0 ? m_ar.GetLoadedObject(holderNumber) : nullptr;
+    if (holder != nullptr && IsCandidate(holder)) {
+        m_namedByCandidates.emplace_back(holder, object);
+    } else {
+        m_named.push_back(object);
+    }
 }
 
 bool CReadLeftovers::IsCandidate(const CObject* object) const

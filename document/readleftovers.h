@@ -40,6 +40,7 @@ public:
     [[nodiscard]] std::vector<CObject*> GetKeptForNames() const;
 
 private:
+    void AddNamed(const CObject* object, UINT holderNumber);
     [[nodiscard]] bool IsCandidate(const CObject* object) const;
     [[nodiscard]] bool IsHeldFromOutside(const CObject* object) const;
     [[nodiscard]] bool IsNamed(const CObject* object) const;

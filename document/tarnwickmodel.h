@@ -246,6 +246,7 @@ private:
                                     const std::vector<const CCurve*>& joinedCurves);
     void KeepWhatTheCurvesSpared(const std::vector<CCurve*>& curves, const std::vector<CEdge*>& edges,
                                  const std::vector<const CObject*>& sortedMade);
+    void KeepTheEdgesOfNamedFaces();
     bool TakeDefinitionsMaterialsAndLayers();
     void DropStyleFontsOfEmptyModel();
     void GiveStyleFontToTextsWithout();

@@ -633,9 +633,20 @@ CObject* CArchive::ReadNamedObject(const CRuntimeClass* requested)
     if (const UINT index = FindMadeAfter(object, known); index != 0) {
         m_named.push_back({index, GetMapCount(), m_reading.empty() ? 0 : m_reading.back()});
     } else if (object != nullptr) {
-        m_namedEarlier.push_back(object);
+        m_namedEarlier.push_back({object, m_reading.empty() ? 0 : m_reading.back()});
     }
     return object;
+}
+
+std::vector<const CObject*> CArchive::GetStillNamedEarlier() const
+{
+    std::vector<const CObject*> named;
+    for (const NamedEarlier& entry : m_namedEarlier) {
+        if (!HasLostItsHolder(entry.holder)) {
+            named.push_back(entry.object);
+        }
+    }
+    return named;
 }
 
 void CArchive::NoteHeldElsewhere(UINT known)

@@ -167,14 +167,23 @@ public:
     };
     [[nodiscard]] const std::vector<NamedRange>& GetNamedObjects() const { return m_named; }
     // Whether the record the reference is part of was dropped since: it names nothing then.
-    [[nodiscard]] bool HasLostItsHolder(const NamedRange& range) const
+    [[nodiscard]] bool HasLostItsHolder(UINT holder) const
     {
-        return range.holder != 0 && GetLoadedObject(range.holder) == nullptr;
+        return holder != 0 && GetLoadedObject(holder) == nullptr;
     }
-    // The objects naming references named that an earlier record had made, in the order
-    // read (one named twice is listed twice). Only their addresses are for the reader to
-    // look up: a later record may have dropped one.
-    [[nodiscard]] const std::vector<const CObject*>& GetNamedEarlier() const { return m_namedEarlier; }
+    [[nodiscard]] bool HasLostItsHolder(const NamedRange& range) const { return HasLostItsHolder(range.holder); }
+    // An object a naming reference named that an earlier record had made, with the object
+    // whose record the reference is part of, as in NamedRange. Only the object's address is
+    // for the reader to look up: a later record may have dropped it.
+    struct NamedEarlier
+    {
+        const CObject* object = nullptr;
+        UINT holder = 0;
+    };
+    // Those objects, in the order read (one named twice is listed twice).
+    [[nodiscard]] const std::vector<NamedEarlier>& GetNamedEarlier() const { return m_namedEarlier; }
+    // Those whose naming record is still there: what a dropped record named, it no longer does.
+    [[nodiscard]] std::vector<const CObject*> GetStillNamedEarlier() const;
     // The kinds a naming reference may hold; empty: every kind.
     void SetNameable(std::function<bool(const CObject*)> nameable) { m_nameable = std::move(nameable); }
     // Loading: notes that what the reference read after the object numbered `known` made
@@ -305,7 +314,7 @@ private:
     std::vector<NamedRange> m_named;
     // The numbers of the objects whose records are being read, outermost first.
     std::vector<UINT> m_reading;
-    std::vector<const CObject*> m_namedEarlier;
+    std::vector<NamedEarlier> m_namedEarlier;
     std::function<bool(const CObject*)> m_nameable;
     std::vector<NamedRange> m_heldElsewhere;
     std::vector<UINT> m_unnamed;

@@ -255,9 +255,11 @@ TEST_F(NamedFirstTest, ATextOfADefinitionNamingAnotherComponentsFaceOrEdgeGoesBe
 // the read held. An edge that only an old curve record names as its chain's end goes at
 // the read's end with the vertex only it held, and the arc, refitted to the edge left,
 // saves the same bytes once read in every format. An edge use that a relationship brings,
-// whose record names a loop that never takes it into its ring, goes at the read's end. An
-// image placed inside the definition it places, in a file read in part, is refused as a
-// component that contains itself, and leaves nothing behind.
+// whose record names a loop that never takes it into its ring, goes at the read's end. A
+// face no list holds goes with its edges when the only relationship naming it goes, and is
+// kept with its edges when one that stays names it. An image placed inside the definition
+// it places, in a file read in part, is refused as a component that contains itself, and
+// leaves nothing behind.
 TEST_F(NamedFirstTest, WhatAPageOrATextNamesBeforeItsHolderListsItIsKeptWhereItIsHeld)
 {
     const std::filesystem::path corpus = std::filesystem::path(GLIMRA_SOURCE_DIR) / "fuzz" / "corpus" / "model_file";
@@ -267,6 +269,8 @@ TEST_F(NamedFirstTest, WhatAPageOrATextNamesBeforeItsHolderListsItIsKeptWhereItI
         {"text-of-a-definition-names-an-edge-first-left-to-no-one.twk", 0},
         {"arc-names-as-its-end-an-edge-no-list-holds.twk", 0},
         {"relationship-names-an-edge-use-its-loop-does-not-hold.twk", 0},
+        {"face-named-only-by-a-relationship-that-goes.twk", 0},
+        {"relationship-names-a-face-whose-edges-no-list-holds.twk", 0},
         {"read-fails-image-inside-its-own-definition-read-in-part.twk", CArchiveException::genericException}};
     for (const auto& [name, refusedWith] : files) {
         SCOPED_TRACE(name);
