@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <iterator>
 
 #include "document/componentdefinition.h"
 #include "document/definitionunique.h"
@@ -73,8 +74,27 @@ void CImage::Serialize(CArchive& ar)
     CComponentInstance::Serialize(ar);
     if (ar.IsLoading()) {
         OnTransformChanged();
+        TakeTransformAsReadAgain();
     }
     DropOwnMaterial();
+}
+
+void CImage::TakeTransformAsReadAgain()
+{
+    // A scale stored apart from the axes goes into them, which may leave them a little
+    // too long or short for rounding yet within the tolerance a read straightens a
+    // rotation in: the read of the save would shrink or grow the picture there. It takes
+    // that size now, so that every read shows the picture at the same size.
+    double numbers[CTransformation::kStoredNumberCount];
+    GetTransform().GetStoredNumbers(numbers);
+    CTransformation readAgain;
+    readAgain.SetFromStoredNumbers(numbers);
+    double again[CTransformation::kStoredNumberCount];
+    readAgain.GetStoredNumbers(again);
+    if (!std::equal(std::begin(numbers), std::end(numbers), std::begin(again))) {
+        SetTransformField(readAgain);
+        OnTransformChanged();
+    }
 }
 
 void CImage::DropOwnMaterial()

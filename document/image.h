@@ -63,6 +63,8 @@ public:
 
 private:
     void DropOwnMaterial();
+    // Sets the transformation a read of the image's save would give it.
+    void TakeTransformAsReadAgain();
     static void PlaceTexture(CFace* face, double width, double height);
 
     bool m_droppingMaterial = false;

@@ -166,6 +166,21 @@ TEST_F(ComponentInstanceTest, AnImageComesBackWithARightAngledZAxisOfScaleOneAnd
         placed = image->GetTransform();
         Dispose(image);
     }
+    // A scale stored apart from the axes, too far off 1 for rounding yet within a rotation's
+    // tolerance, goes into the axes: the second read once straightened them, shrinking the picture.
+    placed.SetUniformScale(1.00000000002);
+    placed = Placement() * placed;
+    double xScales[2] = {};
+    for (double& xScale : xScales) {
+        RecordBuilder b;
+        b.NewObject("CImage");
+        auto* image = ReadOne<CImage>(b.ElementPart().Null().Transform(placed).String("").Int(kSentinel).Get(), {});
+        ASSERT_NE(image, nullptr);
+        placed = image->GetTransform();
+        xScale = placed.GetXScale();
+        Dispose(image);
+    }
+    EXPECT_DOUBLE_EQ(xScales[0], xScales[1]);
 }
 
 TEST_F(ComponentInstanceTest, AnImageReadWithAMaterialDropsItAndGivesBackTheUse)
