@@ -49,8 +49,7 @@
 #include "model/curveregistry.h"
 #include "model/drawingelement.h"
 #include "model/edge.h"
-#include "model/edgeuse.h"
-#include "model/enumedgeuse.h"
+#include "model/enumedge.h"
 #include "model/face.h"
 #include "model/entitylist.h"
 #include "model/undosuspender.h"
@@ -680,15 +679,11 @@ void CTarnwickModel::KeepTheEdgesOfNamedFaces()
         if (m_namedElements[i]->GetTypeId() != kTypeFace) {
             continue;
         }
-        const auto* face = static_cast<const CFace*>(m_namedElements[i]);
-        for (std::int32_t l = 0; l < face->GetLoopCount(); ++l) {
-            CEnumEdgeUseLoop uses(face->GetLoop(l));
-            CEdgeUse* use = nullptr;
-            while (uses.Next(use)) {
-                CEdge* edge = use->GetEdge();
-                if (edge != nullptr && edge->GetParent() == nullptr && kept.insert(edge).second) {
-                    m_namedElements.push_back(edge);
-                }
+        CEnumEdgeFace edges(static_cast<const CFace*>(m_namedElements[i]));
+        CEdge* edge = nullptr;
+        while (edges.Next(edge)) {
+            if (edge != nullptr && edge->GetParent() == nullptr && kept.insert(edge).second) {
+                m_namedElements.push_back(edge);
             }
         }
     }
