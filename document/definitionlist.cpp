@@ -77,10 +77,15 @@ void CDefinitionList::WriteRecord(CArchive& ar) const
     if (m_definitions.empty()) {
         return;
     }
-    const bool sorted = m_sortOnWrite && dynamic_cast<const CComponent*>(GetParent()) != nullptr;
-    for (const CComponentDefinition* definition : sorted ? GetWriteOrder() : m_definitions) {
+    for (const CComponentDefinition* definition : GetSavedOrder()) {
         ar.WriteObject(definition);
     }
+}
+
+std::vector<CComponentDefinition*> CDefinitionList::GetSavedOrder() const
+{
+    const bool sorted = m_sortOnWrite && dynamic_cast<const CComponent*>(GetParent()) != nullptr;
+    return sorted ? GetWriteOrder() : m_definitions;
 }
 
 std::vector<CComponentDefinition*> CDefinitionList::GetWriteOrder() const

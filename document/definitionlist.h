@@ -83,6 +83,9 @@ public:
     // that cannot be placed in that order (placed by a component outside the list, or
     // caught in a cycle) follow in list order, so that every definition is written.
     [[nodiscard]] std::vector<CComponentDefinition*> GetWriteOrder() const;
+    // The definitions in the order a save writes them, which is the order of the list
+    // its read makes: the write order in a component's list unless sorting is off.
+    [[nodiscard]] std::vector<CComponentDefinition*> GetSavedOrder() const;
     void SetSortOnWrite(bool sort) { m_sortOnWrite = sort; }
 
 private:

@@ -7,7 +7,8 @@
 // members of every list (managers, definition lists, relationship maps, the page list,
 // the font manager); a material's texture; a page's camera, settings and axes; a
 // thumbnail's camera; a face's loops; an entity's attribute container and the attributes
-// in it; the pictures. The cameras are members of their holders, not pointers. A pointer that
+// in it; the pictures. A definition list is followed in the order a save writes it, so
+// that a model and the read of its save are walked alike. The cameras are members of their holders, not pointers. A pointer that
 // only names (a text's font, a placement's definition, a layer's material, a relationship's
 // end, a page's hidden elements) is not followed.
 //
@@ -163,6 +164,11 @@ private:
         }
         if (const auto* component = dynamic_cast<const CComponent*>(&object)) {
             EnterComponent(*component);
+        } else if (const auto* definitions = dynamic_cast<const CDefinitionList*>(&object)) {
+            // In the order a save writes them, which its read lists them in.
+            for (CComponentDefinition* definition : definitions->GetSavedOrder()) {
+                Own(definition);
+            }
         } else if (const auto* container = dynamic_cast<const IEntityContainer*>(&object)) {
             for (int i = 0; i < container->GetCount(); ++i) {
                 Own(container->GetAt(i));

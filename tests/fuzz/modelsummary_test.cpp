@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -58,6 +61,30 @@ TEST_F(ModelSummary, EachSaveOfTheHouseAndTheSeedsReadsBackHoldingTheSameObjects
         }
     }
     EXPECT_GT(references, 50u);
+}
+
+// Fuzzed files whose definitions a save writes nested ones first, in another order than
+// their list's: the read of the save lists them in the written order, and the walk follows
+// that order in both models, or a text's anchor and a page's hidden edge would seem to name
+// other objects.
+TEST_F(ModelSummary, DefinitionsSavedInAnotherOrderThanListedAreWalkedAsTheSaveWritesThem)
+{
+    const std::filesystem::path corpus = std::filesystem::path(GLIMRA_SOURCE_DIR) / "fuzz" / "corpus" / "model_file";
+    for (const char* name : {"definitions-saved-in-another-order-than-listed-share-a-vertex-a-text-names.twk",
+                             "definitions-saved-in-another-order-than-listed-hold-an-edge-a-page-hides.twk"}) {
+        SCOPED_TRACE(name);
+        std::ifstream in(corpus / name, std::ios::binary);
+        const ModelBytes file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        CBaseDoc document;
+        ReadModelBytes(file, document.GetModel());
+        for (const int format : {5000, 4000}) {
+            const ModelBytes saved = modeluse::SavedWithoutStamp(document.GetModel(), format);
+            CBaseDoc again;
+            ReadModelBytes(saved, again.GetModel());
+            EXPECT_EQ(CModelSummary(document.GetModel()).FirstDifference(CModelSummary(again.GetModel())), "")
+                << format;
+        }
+    }
 }
 
 // Two reads of one file hold the same; a text whose anchor lets go of what it named is told.
