@@ -17,6 +17,22 @@ bool EndsAre(const CCurve* curve, const CEdge* one, const CEdge* other)
            (curve->GetFirstEdge() == other && curve->GetLastEdge() == one);
 }
 
+// Whether the chain closes on itself: at each end of each edge another edge of the
+// curve goes on.
+bool ClosesOnItself(const CCurve* curve, const std::vector<CEdge*>& edges)
+{
+    return std::all_of(edges.begin(), edges.end(), [curve](const CEdge* edge) {
+        return curve->GetNextCurveEdge(edge->GetStartVertex(), edge) != nullptr &&
+               curve->GetNextCurveEdge(edge->GetEndVertex(), edge) != nullptr;
+    });
+}
+
+// Whether a chain from the first edge to the last would start where it ends.
+bool StartsWhereItEnds(const CEdge* first, const CEdge* last)
+{
+    return CCurve::GetStartVertexAlong(first) == CCurve::GetEndVertexAlong(last);
+}
+
 // The curve's chain must hold exactly the edges that named it. When it knew its last
 // edge before, the walk must end there or at its two old ends the other way round, or a
 // walk from that last edge must come back to the old first edge. A curve joined up is
@@ -56,8 +72,12 @@ bool ResolveEntry(CurveEntry& entry)
         // A record that names both ends keeps them as named. Which way the walk goes hangs
         // on the edges' directions, which an arc's axes decide, and a vertex off the circle
         // may turn them: the save of a chain taken the other way round would name its ends
-        // the other way round from the record it was read from.
-        if (EndsAre(curve, oldFirst, oldLast)) {
+        // the other way round from the record it was read from. Named against the edges'
+        // directions, an open chain may start and end at one joint and be refitted as a
+        // whole circle, while a save in a format that names no end reads back the walk's
+        // ends: the walk's ends stand.
+        if (EndsAre(curve, oldFirst, oldLast) &&
+            (ClosesOnItself(curve, entry.edges) || !StartsWhereItEnds(oldFirst, oldLast))) {
             curve->SetFirstEdge(oldFirst);
             curve->SetLastEdge(oldLast);
         }

@@ -289,7 +289,8 @@ TEST_F(SettledSavesTest, EveryFileOfTheReplayedCorpusSavesTheSameBytesOnceReadIn
 // Fuzzed files whose arc a read refitted so that the next read refitted it elsewhere (a full
 // circle with a vertex just off it, an edge through the centre, a vertex far out, a normal
 // not of unit length, a circle in a format-3000 record that names the chain's ends and
-// whose x axis points away from its start), and one whose read left the layers it adopted
+// whose x axis points away from its start, a whole circle whose record names the ends of a
+// chain of two edges against their directions), and one whose read left the layers it adopted
 // without a current one:
 // each save, read and saved again, gives the same bytes and keeps every arc.
 TEST_F(SettledSavesTest, ArcsARefitMovedAndLayersAdoptedWithoutACurrentOneSettleInEveryFormat)
@@ -300,6 +301,7 @@ TEST_F(SettledSavesTest, ArcsARefitMovedAndLayersAdoptedWithoutACurrentOneSettle
                              "arc-through-a-vertex-too-far-out-to-square.twk",
                              "arc-with-axes-of-unequal-length-refits-differently-once-read.twk",
                              "arc-whose-named-start-lies-off-its-x-axis-in-format-3000.twk",
+                             "arc-whose-named-ends-run-against-its-edges-refits-as-a-whole-circle.twk",
                              "definition-placed-with-a-layer-saves-a-byte-differently-once-read.twk"}) {
         SCOPED_TRACE(name);
         const ModelBytes file = ReadCorpusFile(corpus / name);
