@@ -7,8 +7,8 @@
 // active section plane), each as the owner and the object named.
 //
 // An object is known by its class and its place among the objects of its class in the
-// walk's order, which follows the lists that hold them and not their addresses: the same
-// in a model and in the read of its save. What the model keeps only for naming
+// walk's order, which follows the lists that hold them, a definition list in the order a
+// save writes it, and not their addresses: the same in a model and in the read of its save. What the model keeps only for naming
 // references is walked where a reference first names it, in that order, and what no
 // reference names last. Linear in the objects and references.
 #include <cstddef>
@@ -39,6 +39,7 @@ public:
     explicit CModelSummary(const CTarnwickModel& model, bool attributes = true)
         : m_walk([](const CObject*) { return false; }, attributes)
     {
+        m_walk.FollowSavedOrder();
         m_walk.WalkOwned(model);
         std::unordered_set<const CObject*> kept;
         for (const CEntity* entity : model.GetKeptForNames()) {

@@ -7,8 +7,7 @@
 // members of every list (managers, definition lists, relationship maps, the page list,
 // the font manager); a material's texture; a page's camera, settings and axes; a
 // thumbnail's camera; a face's loops; an entity's attribute container and the attributes
-// in it; the pictures. A definition list is followed in the order a save writes it, so
-// that a model and the read of its save are walked alike. The cameras are members of their holders, not pointers. A pointer that
+// in it; the pictures. The cameras are members of their holders, not pointers. A pointer that
 // only names (a text's font, a placement's definition, a layer's material, a relationship's
 // end, a page's hidden elements) is not followed.
 //
@@ -80,6 +79,11 @@ public:
         : m_isGone(std::move(isGone)), m_attributes(attributes)
     {
     }
+
+    // Follows a definition list in the order a save writes it, which the read of the save
+    // lists it in, so that a model and the read of its save are walked alike. That order
+    // looks into the definitions' placements: only for a model whose objects all live.
+    void FollowSavedOrder() { m_savedOrder = true; }
 
     void Walk(const CTarnwickModel& model)
     {
@@ -164,8 +168,8 @@ private:
         }
         if (const auto* component = dynamic_cast<const CComponent*>(&object)) {
             EnterComponent(*component);
-        } else if (const auto* definitions = dynamic_cast<const CDefinitionList*>(&object)) {
-            // In the order a save writes them, which its read lists them in.
+        } else if (const auto* definitions = dynamic_cast<const CDefinitionList*>(&object);
+                   definitions != nullptr && m_savedOrder) {
             for (CComponentDefinition* definition : definitions->GetSavedOrder()) {
                 Own(definition);
             }
@@ -261,6 +265,7 @@ private:
 
     std::function<bool(const CObject*)> m_isGone;
     bool m_attributes = true;
+    bool m_savedOrder = false;
     std::unordered_map<const CObject*, Holders> m_reached;
     std::vector<const CObject*> m_order;
     std::unordered_map<const CObject*, bool> m_goneSeen;
