@@ -27,10 +27,15 @@ bool ClosesOnItself(const CCurve* curve, const std::vector<CEdge*>& edges)
     });
 }
 
-// Whether a chain from the first edge to the last would start where it ends.
-bool StartsWhereItEnds(const CEdge* first, const CEdge* last)
+// Whether the chain from the curve's first edge to its last starts where it ends, the
+// edges' directions asked afresh: what they cached may answer for other ends.
+bool StartsWhereItEnds(const CCurve* curve)
 {
-    return CCurve::GetStartVertexAlong(first) == CCurve::GetEndVertexAlong(last);
+    const auto along = [curve](const CEdge* edge, bool start) {
+        const bool reversed = curve->GetEdgeDirection(edge) == kCurveDirectionReversed;
+        return start != reversed ? edge->GetStartVertex() : edge->GetEndVertex();
+    };
+    return along(curve->GetFirstEdge(), true) == along(curve->GetLastEdge(), false);
 }
 
 // The curve's chain must hold exactly the edges that named it. When it knew its last
@@ -76,10 +81,15 @@ bool ResolveEntry(CurveEntry& entry)
         // directions, an open chain may start and end at one joint and be refitted as a
         // whole circle, while a save in a format that names no end reads back the walk's
         // ends: the walk's ends stand.
-        if (EndsAre(curve, oldFirst, oldLast) &&
-            (ClosesOnItself(curve, entry.edges) || !StartsWhereItEnds(oldFirst, oldLast))) {
+        if (EndsAre(curve, oldFirst, oldLast)) {
+            CEdge* const walkedFirst = curve->GetFirstEdge();
+            CEdge* const walkedLast = curve->GetLastEdge();
             curve->SetFirstEdge(oldFirst);
             curve->SetLastEdge(oldLast);
+            if (StartsWhereItEnds(curve) && !ClosesOnItself(curve, entry.edges)) {
+                curve->SetFirstEdge(walkedFirst);
+                curve->SetLastEdge(walkedLast);
+            }
         }
     }
     curve->Update(true, false);
