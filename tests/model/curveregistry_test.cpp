@@ -126,3 +126,22 @@ TEST(CurveRegistry, AnEndNamedByAnOldRecordThatIsNotOnTheCurveIsNotTrusted)
     EXPECT_EQ(curve->GetEdgeCount(), 2);
     EXPECT_NE(curve->GetFirstEdge(), stranger);
 }
+
+// Ends an old record names the other way round from the walk stay on a plain curve, whose
+// edges take their directions from the chain's ends.
+TEST(CurveRegistry, EndsAnOldRecordNamesTheOtherWayRoundStayOnAPlainCurve)
+{
+    Topology topology;
+    auto* curve = new CCurve;
+    const std::vector<CVertex*> v{topology.Vertex(0, 0), topology.Vertex(1, 0), topology.Vertex(2, 0)};
+    const auto chain = topology.Chain(v, curve);
+    curve->SetFirstEdge(chain[1]);
+    curve->SetLastEdge(chain[0]);
+    CCurveRegistry::Reset();
+    Register(chain);
+    CCurveRegistry::Resolve(true);
+    EXPECT_EQ(curve->GetFirstEdge(), chain[1]);
+    EXPECT_EQ(curve->GetLastEdge(), chain[0]);
+    EXPECT_EQ(curve->GetStartVertex(), v[2]);
+    EXPECT_EQ(curve->GetEndVertex(), v[0]);
+}
