@@ -7,10 +7,10 @@
 // active section plane), each as the owner and the object named.
 //
 // An object is known by its class and its place among the objects of its class in the
-// walk's order, which follows the lists that hold them, a definition list in the order a
-// save writes it, and not their addresses: the same in a model and in the read of its save. What the model keeps only for naming
-// references is walked where a reference first names it, in that order, and what no
-// reference names last. Linear in the objects and references.
+// walk's order, which follows the lists that hold them (a definition list in the order a
+// save writes it) and not their addresses: the same in a model and in the read of its save.
+// What the model keeps only for naming references is walked where a reference first names
+// it, in that order, and what no reference names last. Linear in the objects and references.
 #include <cstddef>
 #include <map>
 #include <string>

@@ -35,8 +35,11 @@ protected:
     }
 };
 
-// The house and every written seed, saved in each format, read back holding what they held
-// (format 3000 stores no attributes): the walk's order does not hang on addresses.
+// The house, every written seed and two fuzzed files, saved in each format, read back holding
+// what they held (format 3000 stores no attributes): the walk's order does not hang on
+// addresses. The fuzzed files list their definitions in another order than a save writes them,
+// nested ones first, and the read of the save lists them in the written order: the walk
+// follows that order, or a text's anchor and a page's hidden edge would seem to name others.
 TEST_F(ModelSummary, EachSaveOfTheHouseAndTheSeedsReadsBackHoldingTheSameObjectsAndNamingReferences)
 {
     std::vector<std::pair<std::string, ModelBytes>> inputs;
@@ -45,6 +48,12 @@ TEST_F(ModelSummary, EachSaveOfTheHouseAndTheSeedsReadsBackHoldingTheSameObjects
     inputs.emplace_back("house", WriteModelBytes(built.GetModel(), 5000));
     for (SeedFile& seed : WriteSeedFiles())
         inputs.emplace_back(seed.name, std::move(seed.bytes));
+    const std::filesystem::path corpus = std::filesystem::path(GLIMRA_SOURCE_DIR) / "fuzz" / "corpus" / "model_file";
+    for (const char* name : {"definitions-saved-in-another-order-than-listed-share-a-vertex-a-text-names.twk",
+                             "definitions-saved-in-another-order-than-listed-hold-an-edge-a-page-hides.twk"}) {
+        std::ifstream in(corpus / name, std::ios::binary);
+        inputs.emplace_back(name, ModelBytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()});
+    }
     std::size_t references = 0;
     for (const auto& [name, bytes] : inputs) {
         SCOPED_TRACE(name);
@@ -61,30 +70,6 @@ TEST_F(ModelSummary, EachSaveOfTheHouseAndTheSeedsReadsBackHoldingTheSameObjects
         }
     }
     EXPECT_GT(references, 50u);
-}
-
-// Fuzzed files whose definitions a save writes nested ones first, in another order than
-// their list's: the read of the save lists them in the written order, and the walk follows
-// that order in both models, or a text's anchor and a page's hidden edge would seem to name
-// other objects.
-TEST_F(ModelSummary, DefinitionsSavedInAnotherOrderThanListedAreWalkedAsTheSaveWritesThem)
-{
-    const std::filesystem::path corpus = std::filesystem::path(GLIMRA_SOURCE_DIR) / "fuzz" / "corpus" / "model_file";
-    for (const char* name : {"definitions-saved-in-another-order-than-listed-share-a-vertex-a-text-names.twk",
-                             "definitions-saved-in-another-order-than-listed-hold-an-edge-a-page-hides.twk"}) {
-        SCOPED_TRACE(name);
-        std::ifstream in(corpus / name, std::ios::binary);
-        const ModelBytes file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-        CBaseDoc document;
-        ReadModelBytes(file, document.GetModel());
-        for (const int format : {5000, 4000}) {
-            const ModelBytes saved = modeluse::SavedWithoutStamp(document.GetModel(), format);
-            CBaseDoc again;
-            ReadModelBytes(saved, again.GetModel());
-            EXPECT_EQ(CModelSummary(document.GetModel()).FirstDifference(CModelSummary(again.GetModel())), "")
-                << format;
-        }
-    }
 }
 
 // Two reads of one file hold the same; a text whose anchor lets go of what it named is told.
