@@ -70,14 +70,15 @@ void CRelationshipMap::ReadRelationships(CArchive& ar)
     m_relationships.clear();
     std::unordered_set<const CRelationship*> seen;
     for (std::int32_t i = 0; i < count; ++i) {
-        const UINT known = ar.GetMapCount();
         CRelationship* relationship = ReadRelationshipObject(ar);
         if (relationship == nullptr || !seen.insert(relationship).second) {
             continue;
         }
-        // One that another record read first is that record's: a map erases what it holds,
-        // and two maps would erase it twice.
-        if (!ar.IsMadeAfter(relationship, known)) {
+        // A relationship is the map's that lists it first, whatever record made it (a text's
+        // point or another relationship's end may name it earlier and read it as null). One
+        // that another map took is that map's: a map erases what it holds, and two maps
+        // would erase it twice.
+        if (relationship->GetParent() != nullptr) {
             continue;
         }
         if (relationship->IsSelfLink()) {
@@ -87,6 +88,7 @@ void CRelationshipMap::ReadRelationships(CArchive& ar)
             ar.DeleteWhenClosed(relationship);
             continue;
         }
+        relationship->SetParent(this);
         m_relationships.push_back(relationship);
     }
 }

@@ -146,7 +146,7 @@ TEST_F(RelationshipMapRecord, ALinkFromAnEntityToItselfIsDroppedAndALaterReferen
         map.Serialize(ar);
         ASSERT_EQ(map.GetCount(), 1);
         CRelationship* kept = map.GetRelationship(0);
-        EXPECT_EQ(kept->GetParent(), nullptr);  // the reader appends without parenting
+        EXPECT_EQ(kept->GetParent(), &map);  // the map that lists it first holds it
         // Whoever took it would hold it past the archive, which frees it.
         EXPECT_EQ(ar.ReadObject(RUNTIME_CLASS(CRelationship)), nullptr);
         EXPECT_EQ(CCountedRelationship::s_destroyed, 0);
