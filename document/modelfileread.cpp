@@ -16,6 +16,7 @@
 #include "annotations/watermark.h"
 #include "document/component.h"
 #include "document/componentbehavior.h"
+#include "document/componentcs.h"
 #include "document/componentdefinition.h"
 #include "document/componentinstance.h"
 #include "document/definitionlist.h"
@@ -30,6 +31,7 @@
 #include "document/meshreadsums.h"
 #include "document/modelpages.h"
 #include "document/optionsmanager.h"
+#include "document/orphanuses.h"
 #include "document/pagelist.h"
 #include "document/readleftovers.h"
 #include "document/renderingoptions.h"
@@ -283,15 +285,40 @@ std::vector<CObject*> MadeByNamingReferences(const CArchive& ar, const std::vect
     return made;
 }
 
-// A page's lists keep every entry until the read is done, when what an entry names either
-// belongs somewhere or is left out.
-void SettlePages(const CArchive& ar)
+// Whether the model holds the entity once the read has decided what goes: each holder up
+// from it stays, up to the root component. What the read drops stays in memory until the
+// archive closes, so its holders can still be asked. Holders nest as deep as the records
+// that made them.
+bool HeldThroughItsHolders(const CArchive& ar, const CEntity* entity, const CComponent* root)
 {
+    if (ar.WillDelete(entity)) {
+        return false;
+    }
+    const CEntity* holder = entity->GetParent();
+    for (int depth = 0; holder != nullptr && depth <= 2 * CArchive::kMaxObjectNesting; ++depth) {
+        if (ar.WillDelete(holder)) {
+            return false;
+        }
+        if (holder == root) {
+            return true;
+        }
+        holder = holder->GetParent();
+    }
+    return false;
+}
+
+// A page's lists keep every entry until the read has decided what goes and what the model
+// adopts; then an entry that names what the model does not hold is left out, and counted.
+std::size_t SettlePages(const CArchive& ar, const CComponent* root)
+{
+    const auto held = [&ar, root](const CEntity* entity) { return HeldThroughItsHolders(ar, entity, root); };
+    std::size_t leftOut = 0;
     for (const UINT i : ar.GetNotedObjects()) {
         if (auto* page = dynamic_cast<CViewPage*>(ar.GetLoadedObject(i))) {
-            page->SettleAfterRead();
+            leftOut += page->SettleAfterRead(held);
         }
     }
+    return leftOut;
 }
 
 // A placement joins the list of the definition it names as its record is read, but a
@@ -393,12 +420,13 @@ void CTarnwickModel::ReadModelFile(CArchive& ar)
         EmptyBeforeReading();
         DropStyleFontsOfEmptyModel();
         ReadVersionedFields(ar, fileVersion, modelVersion, session);
-        // Who holds what is known only now that every record is read.
-        SettlePages(ar);
+        // Who holds what is known only now that every record is read: first what goes and
+        // what the model adopts is decided, then what names settles against what stays.
         CReadLeftovers leftovers(ar, m_looseVertices, m_watermarks);
         (void)leftovers.Drop();
         AdoptOrphans(ar);
         SettlePlacementLists(ar);
+        m_leftOutEntries += SettlePages(ar, m_rootComponent);
         m_rootComponent->CheckNestingAfterRead(ar);
         named = MadeByNamingReferences(ar, leftovers.GetKeptForNames());
         namedEarlier = ar.GetStillNamedEarlier();
@@ -527,6 +555,7 @@ void CTarnwickModel::AdoptOrphans(CArchive& ar)
     // millions of others).
     std::vector<CLayer*> layers;
     std::vector<CMaterial*> materials;
+    std::vector<CEntity*> fonts;
     bool definitionsListed = false;
     for (const UINT i : ar.GetNotedObjects()) {
         auto* entity = dynamic_cast<CEntity*>(ar.GetLoadedObject(i));
@@ -534,7 +563,7 @@ void CTarnwickModel::AdoptOrphans(CArchive& ar)
             continue;
         }
         if (dynamic_cast<CTwFont*>(entity) != nullptr && m_fontManager != nullptr) {
-            m_fontManager->Add(entity);
+            fonts.push_back(entity);
         } else if (auto* material = dynamic_cast<CMaterial*>(entity); material != nullptr) {
             materials.push_back(material);
         } else if (auto* layer = dynamic_cast<CLayer*>(entity); layer != nullptr) {
@@ -545,6 +574,12 @@ void CTarnwickModel::AdoptOrphans(CArchive& ar)
                 definitionsListed = true;
             }
         }
+    }
+    if (!layers.empty() || !materials.empty() || !fonts.empty()) {
+        DropOrphansOnlyWhatGoesUses(ar, layers, materials, fonts);
+    }
+    for (CEntity* font : fonts) {
+        m_fontManager->Add(font);
     }
     // Taken as the save will list them, so that their pictures are what every later read shows.
     if (CMaterialManager* manager = GetMaterialManager(); manager != nullptr) {
@@ -559,6 +594,35 @@ void CTarnwickModel::AdoptOrphans(CArchive& ar)
         const CUndoSuspender suspender;
         GetMaterialManager()->ResetUseCounts();
         m_rootComponent->RecountMaterialUses();
+    }
+}
+
+// An orphan that only what the read drops uses goes with it: the model adopts what
+// something it keeps holds, uses or names.
+void CTarnwickModel::DropOrphansOnlyWhatGoesUses(CArchive& ar, std::vector<CLayer*>& layers,
+                                                 std::vector<CMaterial*>& materials, std::vector<CEntity*>& fonts)
+{
+    std::vector<const CEntity*> orphans(layers.begin(), layers.end());
+    orphans.insert(orphans.end(), materials.begin(), materials.end());
+    orphans.insert(orphans.end(), fonts.begin(), fonts.end());
+    const std::vector<const CObject*> inPlace{m_rootComponent, m_textStyle, m_dimensionStyle, m_drawingAxes,
+                                              m_componentAxes};
+    const COrphanUses uses(ar, orphans, inPlace);
+    std::vector<CObject*> dropped;
+    const auto sortOut = [&uses, &dropped](auto& list) {
+        std::erase_if(list, [&uses, &dropped](auto* orphan) {
+            if (uses.IsAdopted(orphan)) {
+                return false;
+            }
+            dropped.push_back(orphan);
+            return true;
+        });
+    };
+    sortOut(layers);
+    sortOut(materials);
+    sortOut(fonts);
+    if (!dropped.empty()) {
+        CLoadSession::DropObjects(ar, std::move(dropped));
     }
 }
 

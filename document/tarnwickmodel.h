@@ -35,8 +35,10 @@ class CDrawingElement;
 class CEdge;
 class CEntity;
 class CFontManager;
+class CLayer;
 class CLayerManager;
 class CLoadSession;
+class CMaterial;
 class CMaterialManager;
 class COptionsManager;
 class CPageList;
@@ -242,6 +244,8 @@ private:
     void FinishReading(int modelVersion, const std::vector<CObject*>& named, std::vector<const CObject*> namedEarlier);
     void EmptyBeforeReading();
     void AdoptOrphans(CArchive& ar);
+    void DropOrphansOnlyWhatGoesUses(CArchive& ar, std::vector<CLayer*>& layers, std::vector<CMaterial*>& materials,
+                                     std::vector<CEntity*>& fonts);
     void KeepWhatOnlyReferencesName(const std::vector<CObject*>& named,
                                     const std::vector<const CCurve*>& joinedCurves);
     void KeepWhatTheCurvesSpared(const std::vector<CCurve*>& curves, const std::vector<CEdge*>& edges,

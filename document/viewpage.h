@@ -6,6 +6,7 @@
 // stored entities are forgotten as soon as they are erased.
 
 #include <cstdint>
+#include <functional>
 #include <unordered_set>
 #include <vector>
 
@@ -133,10 +134,12 @@ public:
     void OnEntityErased(CEntity* entity) override;
     void OnModelCleared(CTarnwickModel* model) override;
 
-    // Once a read is done: leaves out the hidden elements that belong to no component, the
-    // layers no layer manager lists and the section planes of no component, which a page
-    // can neither show nor hide. A page read as version 4 keeps its one entry, null then.
-    void SettleAfterRead();
+    // Once a read has decided what goes and what the model adopts: leaves out the hidden
+    // elements, the layers and the section planes that `held` says the model does not hold
+    // (a layer also when no layer manager lists it), which a page can neither show nor
+    // hide; nothing the read frees stays named. A page read as version 4 keeps its one
+    // entry, null then. The count of entries left out.
+    std::size_t SettleAfterRead(const std::function<bool(const CEntity*)>& held);
 
 private:
     void Read(CArchive& ar);

@@ -200,21 +200,26 @@ void CViewPage::ReadSectionPlanes(CArchive& ar, int version)
     }
 }
 
-void CViewPage::SettleAfterRead()
+std::size_t CViewPage::SettleAfterRead(const std::function<bool(const CEntity*)>& held)
 {
-    std::erase_if(m_hidden, [this](const CDrawingElement* element) {
-        return element->GetParent() == nullptr && m_hiddenSet.erase(element) != 0;
+    const std::size_t before = m_hidden.size() + m_layers.size() + m_sectionPlanes.size();
+    std::erase_if(m_hidden, [this, &held](const CDrawingElement* element) {
+        return !held(element) && m_hiddenSet.erase(element) != 0;
     });
-    std::erase_if(m_layers,
-                  [](const CLayer* layer) { return dynamic_cast<const CLayerManager*>(layer->GetParent()) == nullptr; });
+    std::erase_if(m_layers, [&held](const CLayer* layer) {
+        return dynamic_cast<const CLayerManager*>(layer->GetParent()) == nullptr || !held(layer);
+    });
     // One version-4 entry stays, null when its plane belongs to no component.
     const bool single = m_sectionPlanes.size() == 1 && GetLoadedClassVersion(RUNTIME_CLASS(CViewPage)) == 4;
+    std::size_t nulled = 0;
     for (CSectionPlane*& plane : m_sectionPlanes) {
-        if (plane != nullptr && plane->GetParentComponent() == nullptr) {
+        if (plane != nullptr && !held(plane)) {
             plane = nullptr;
+            ++nulled;
         }
     }
     if (!single) {
         std::erase(m_sectionPlanes, nullptr);
     }
+    return before - (m_hidden.size() + m_layers.size() + m_sectionPlanes.size()) + (single ? nulled : 0);
 }

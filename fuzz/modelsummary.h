@@ -35,9 +35,10 @@ class CModelSummary
 {
 public:
     // Without attributes, the entities' attribute containers and their attributes are
-    // left out, for a format that stores none.
+    // left out, for the oldest format, which stores none; so are the page layers it does
+    // not list.
     explicit CModelSummary(const CTarnwickModel& model, bool attributes = true)
-        : m_walk([](const CObject*) { return false; }, attributes)
+        : m_walk([](const CObject*) { return false; }, attributes), m_attributes(attributes)
     {
         m_walk.FollowSavedOrder();
         m_walk.WalkOwned(model);
@@ -149,7 +150,11 @@ private:
                 add("hidden element", hidden);
             }
             for (const CLayer* layer : page->GetVisibleLayers()) {
-                add("layer", layer);
+                // The oldest format, which stores no attributes, lists only the layers whose
+                // stored page state is hidden.
+                if (m_attributes || (layer->GetPageFlags() & CLayer::kPageHidden) != 0) {
+                    add("layer", layer);
+                }
             }
             for (const CSectionPlane* plane : page->GetSectionPlanes()) {
                 add("section plane", plane);
@@ -160,6 +165,7 @@ private:
     }
 
     COwnershipWalk m_walk;
+    bool m_attributes = true;
     std::map<std::string, std::size_t> m_counts;
     std::vector<std::string> m_references;
     std::unordered_map<const CObject*, std::string> m_names;

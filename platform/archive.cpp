@@ -115,6 +115,12 @@ void CArchive::DeleteWhenClosed(CObject* object)
     }
 }
 
+bool CArchive::WillDelete(const CObject* object) const
+{
+    return object != nullptr && (m_droppedFilter & DroppedBit(object)) != 0 &&
+           m_deleteWhenClosed.contains(const_cast<CObject*>(object));
+}
+
 void CArchive::DeletePendingObjects() noexcept
 {
     // Taken out first, so a destructor that hands the archive more objects cannot

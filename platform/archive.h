@@ -117,6 +117,14 @@ public:
     // The record makes sure that nothing read before holds it. Handing the same object
     // over twice deletes it once; null is ignored.
     void DeleteWhenClosed(CObject* object);
+    // Whether the object was handed to DeleteWhenClosed and is still pending: what the
+    // end of a read drops stays in memory until then, so that what named it can let go.
+    [[nodiscard]] bool WillDelete(const CObject* object) const;
+    // Those objects, in no set order.
+    [[nodiscard]] std::vector<const CObject*> GetPendingDeletes() const
+    {
+        return {m_deleteWhenClosed.begin(), m_deleteWhenClosed.end()};
+    }
     // Whether the object was made by this archive after the object numbered `known`
     // (GetMapCount() before a reference was read: whether that reference made it).
     [[nodiscard]] bool IsMadeAfter(const CObject* object, UINT known) const;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -15,7 +16,10 @@
 #include "document/basedoc.h"
 #include "document/instancepath.h"
 #include "document/layer.h"
+#include "document/layermanager.h"
 #include "document/material.h"
+#include "document/pagelist.h"
+#include "document/viewpage.h"
 #include "fuzz/modeluse.h"
 #include "fuzz/ownershipcensus.h"
 #include "model/relationship.h"
@@ -39,11 +43,16 @@ protected:
 
 using ModelCheck = std::function<void(const CTarnwickModel&)>;
 
+// A file of fuzz/: "corpus/model_file/..." or "seeds/model_file/...".
+Bytes FuzzFile(const std::string& path)
+{
+    std::ifstream in(std::filesystem::path(GLIMRA_SOURCE_DIR) / "fuzz" / path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
 Bytes CorpusFile(const char* name)
 {
-    const std::filesystem::path path = std::filesystem::path(GLIMRA_SOURCE_DIR) / "fuzz" / "corpus" / "model_file" / name;
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return FuzzFile(std::string("corpus/model_file/") + name);
 }
 
 // The file is read, saved in each format and each save read; every model goes emptied
@@ -297,5 +306,55 @@ TEST_F(HeldOnceTest, WhatADroppedOrLooseEntityHoldsGoesWithItAndReadingAgainKeep
             }
             EXPECT_EQ(census.Report(), "");
         }
+    }
+}
+
+// What pages, texts and relationships name before or beside the records that hold it: a read
+// first decides what goes with it and what the model adopts, and only then do the pages leave
+// out what names what went, so that no page names a freed component or face, a layer the
+// model adopts stays on the page that lists it, a relationship the root's map lists is the
+// map's whatever record named it first, and a dropped component's own current layer goes
+// with it. Each is counted as the file holds it.
+TEST_F(HeldOnceTest, WhatAFileListsIsHeldWhateverRecordNamesItFirstAndWhatGoesTakesWhatOnlyItUsed)
+{
+    struct Expected
+    {
+        const char* file;
+        int layers;
+        int relationships;
+        // The pages' entries, summed over the pages: hidden elements, layers, section planes.
+        std::size_t hidden;
+        std::size_t pageLayers;
+        std::size_t planes;
+        std::uint64_t leftOut;
+    };
+    for (const Expected& expected : {
+             Expected{"corpus/model_file/page-hides-a-component-no-list-holds-and-its-face.twk", 5, 0, 2, 0, 1, 2},
+             Expected{"corpus/model_file/page-keeps-the-section-plane-of-a-component-no-list-holds.twk", 5, 0, 2, 0, 1, 2},
+             Expected{"corpus/model_file/text-names-the-plane-a-page-keeps-of-a-component-no-list-holds.twk", 5, 0, 2, 0, 1, 2},
+             Expected{"corpus/model_file/page-lists-a-layer-no-manager-lists.twk", 6, 0, 2, 6, 1, 0},
+             Expected{"corpus/model_file/text-names-a-relationship-of-the-root-first.twk", 5, 1, 2, 0, 1, 0},
+             Expected{"corpus/model_file/dropped-component-text-names-a-watermark-of-the-preview.twk", 5, 1, 2, 0, 1, 0},
+             Expected{"seeds/model_file/written-named-5000.twk", 1, 5, 0, 0, 0, 0},
+         }) {
+        SCOPED_TRACE(expected.file);
+        const modeltest::OwnedModel model;
+        modelfiletest::ReadModel(*model, FuzzFile(expected.file));
+        std::size_t hidden = 0;
+        std::size_t pageLayers = 0;
+        std::size_t planes = 0;
+        for (const CTarnwickPage* page : model->GetPageList()->GetPages()) {
+            if (const auto* view = dynamic_cast<const CViewPage*>(page)) {
+                hidden += view->GetHiddenElements().size();
+                pageLayers += view->GetVisibleLayers().size();
+                planes += view->GetSectionPlanes().size();
+            }
+        }
+        EXPECT_EQ(model->GetLayerManager()->GetCount(), expected.layers);
+        EXPECT_EQ(model->GetRootComponent()->GetRelationshipMap()->GetCount(), expected.relationships);
+        EXPECT_EQ(hidden, expected.hidden);
+        EXPECT_EQ(pageLayers, expected.pageLayers);
+        EXPECT_EQ(planes, expected.planes);
+        EXPECT_EQ(model->GetLeftOutEntryCount(), expected.leftOut);
     }
 }

@@ -357,9 +357,10 @@ TEST_F(ViewPageTest, EntitiesThatBelongToNothingAreLeftOutOnceTheReadIsDone)
     Load(bytes, [&](CArchive& ar) {
         read.Serialize(ar);
         EXPECT_EQ(read.GetHiddenElements().size(), 1u);
-        // As a model's read ends: the page settles, then what its references made goes.
-        read.SettleAfterRead();
+        // As a model's read ends: what its references made goes, then the page settles
+        // against what stays, here nothing.
         EXPECT_EQ(CReadLeftovers(ar, {}, {}).Drop(), 1u);
+        EXPECT_EQ(read.SettleAfterRead([&ar](const CEntity* entity) { return !ar.WillDelete(entity); }), 3u);
     });
     EXPECT_TRUE(read.GetHiddenElements().empty());
     EXPECT_TRUE(read.GetVisibleLayers().empty());

@@ -1,0 +1,39 @@
+#pragma once
+// COrphanUses: whether what stays of a read uses the layers, materials and fonts that no
+// list holds once the read's drops are decided. The model adopts those, but one that only
+// what the read drops uses (a dropped component's current layer) goes with it: what
+// goes, goes with what it used. One that nothing the read made is seen to use is adopted,
+// as every orphan used to be. Made only when there are orphans: it looks at every object
+// the read made.
+
+#include <unordered_set>
+#include <vector>
+
+class CArchive;
+class CEntity;
+class CObject;
+
+class COrphanUses
+{
+public:
+    // inPlace: the model's members that records read in place, outside the archive's table
+    // (the root component, the styles, the axes); they stay.
+    COrphanUses(const CArchive& ar, const std::vector<const CEntity*>& orphans,
+                const std::vector<const CObject*>& inPlace);
+
+    COrphanUses(const COrphanUses&) = delete;
+    COrphanUses& operator=(const COrphanUses&) = delete;
+
+    // False only for an orphan that what goes uses and what stays does not.
+    [[nodiscard]] bool IsAdopted(const CEntity* orphan) const;
+
+private:
+    void NoteUses(const CObject& user, bool goes);
+    void NoteUse(const CObject* used, bool goes);
+    [[nodiscard]] bool Goes(const CEntity* entity) const;
+
+    const CArchive& m_ar;
+    std::unordered_set<const CObject*> m_orphans;
+    std::unordered_set<const CObject*> m_usedByWhatStays;
+    std::unordered_set<const CObject*> m_usedByWhatGoes;
+};
