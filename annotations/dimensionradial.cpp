@@ -213,7 +213,10 @@ void CDimensionRadial::Serialize(CArchive& ar)
 void CDimensionRadial::ReadRecord(CArchive& ar)
 {
     const int version = GetLoadedClassVersion(RUNTIME_CLASS(CDimensionRadial));
-    m_edge = ReadEdge(ar);
+    // The dimension is attached to the edge, which a component holds: an edge first read
+    // here is the list's that takes it up later, and the model keeps one that none does,
+    // with its vertices and curve, as long as the dimension points at it.
+    m_edge = static_cast<CEdge*>(ar.ReadNamedObject(RUNTIME_CLASS(CEdge)));
     ar >> Finite(m_leaderAngle) >> Finite(m_leaderExtent);
     m_diameter = ArchiveReadBool(ar);
     if (m_edge == nullptr) {
