@@ -136,8 +136,13 @@ public:
             builder.Run(data + 1, size - 1);
         }
         built.loose = builder.CountLoose();
-        for (const int format : formats) {
-            built.files.push_back(WriteModelBytes(model, format));
+        try {
+            for (const int format : formats) {
+                built.files.push_back(WriteModelBytes(model, format));
+            }
+        } catch (...) {
+            builder.Adopt();
+            throw;
         }
         builder.Adopt();
         return built;
@@ -232,6 +237,7 @@ private:
         m_components.push_back(component);
         if (auto* definition = dynamic_cast<CComponentDefinition*>(component)) {
             m_definitions.push_back(definition);
+            m_hideable.push_back(definition);
             m_listedIn[definition] = listedIn;
         }
         for (CDrawingElement* element : component->GetEntityList()) {
@@ -258,6 +264,7 @@ private:
     void Note(CDrawingElement* element)
     {
         m_elements.push_back(element);
+        m_hideable.push_back(element);
         if (auto* face = dynamic_cast<CFace*>(element)) {
             m_faces.push_back(face);
             m_loops.push_back(face->GetOuterLoop());
@@ -363,6 +370,7 @@ private:
         definition->SetName(CString(Name("Built").c_str()));
         m_components.push_back(definition);
         m_definitions.push_back(definition);
+        m_hideable.push_back(definition);
         if (listed) {
             holder->GetDefinitionList()->Add(definition);
             m_listedIn[definition] = holder;
@@ -608,7 +616,7 @@ private:
     void PageHides()
     {
         CViewPage* page = Pick(m_pages);
-        CDrawingElement* element = Pick(m_elements);
+        CDrawingElement* element = Pick(m_hideable);
         if (page != nullptr && element != nullptr) {
             page->SetPropertyMask(page->GetPropertyMask() | CViewPage::kHiddenElements);
             page->AddHiddenElement(element);
@@ -781,6 +789,8 @@ private:
     // The component whose list holds each definition; null for none.
     std::unordered_map<const CComponent*, CComponent*> m_listedIn;
     std::vector<CDrawingElement*> m_elements;
+    // The elements and the definitions, which a page may hide too, in the order made.
+    std::vector<CDrawingElement*> m_hideable;
     std::vector<CFace*> m_faces;
     std::vector<CLoop*> m_loops;
     std::vector<CEdge*> m_edges;
