@@ -13,6 +13,7 @@
 #include "document/tarnwickmodel.h"
 #include "document/thumbnail.h"
 #include "document/versionmap.h"
+#include "model/backreferencemap.h"
 #include "model/attribute.h"
 #include "model/attributecontainer.h"
 #include "model/curveregistry.h"
@@ -196,6 +197,26 @@ void DeleteEachOnce(const std::vector<CObject*>& made, const std::vector<CDib*>&
     }
 }
 
+
+// A dropped text or dimension told what it refers to as it was read, and goes without
+// being erased: what it referred to would tell it of a change after it is freed.
+void ForgetBackReferences(const std::vector<CObject*>& dropped)
+{
+    CTarnwickModel* model = GetCurrentModel();
+    CBackReferenceMap* references = model != nullptr ? model->FindEntitySet() : nullptr;
+    if (references == nullptr || references->GetEntryCount() == 0) {
+        return;
+    }
+    std::vector<const CEntity*> gone;
+    for (const CObject* object : dropped) {
+        if (const auto* entity = dynamic_cast<const CEntity*>(object)) {
+            gone.push_back(entity);
+        }
+    }
+    std::sort(gone.begin(), gone.end());
+    references->Forget(gone);
+}
+
 }  // namespace
 
 void CLoadSession::DropObjects(CArchive& ar, std::vector<CObject*> dropped)
@@ -204,6 +225,7 @@ void CLoadSession::DropObjects(CArchive& ar, std::vector<CObject*> dropped)
     if (LetGoOfWhatWasJoined(dropped)) {
         ar.NoteObjectsMayBeLeft();
     }
+    ForgetBackReferences(dropped);
     for (CObject* object : dropped) {
         GiveBackPictures(ar, object);
         ar.DeleteWhenClosed(object);

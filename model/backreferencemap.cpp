@@ -1,6 +1,7 @@
 #include "model/backreferencemap.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "model/backreferenceiterator.h"
 #include "model/entity.h"
@@ -95,5 +96,26 @@ void CBackReferenceMap::Notify(CEntity* entity, int code, CEntity* argument)
     std::erase(entry.referrers, nullptr);
     if (entry.referrers.empty()) {
         m_entries.erase(found);
+    }
+}
+
+void CBackReferenceMap::Forget(const std::vector<const CEntity*>& sortedGone)
+{
+    const auto gone = [&sortedGone](const CEntity* entity) {
+        return std::binary_search(sortedGone.begin(), sortedGone.end(), entity);
+    };
+    for (auto it = m_entries.begin(); it != m_entries.end();) {
+        if (gone(it->first)) {
+            it = m_entries.erase(it);
+            continue;
+        }
+        std::vector<CEntity*>& referrers = it->second.referrers;
+        if (it->second.notifying != 0) {
+            // The slots stay while their entity's referrers are told.
+            std::replace_if(referrers.begin(), referrers.end(), gone, nullptr);
+        } else {
+            std::erase_if(referrers, gone);
+        }
+        it = referrers.empty() && it->second.notifying == 0 ? m_entries.erase(it) : std::next(it);
     }
 }

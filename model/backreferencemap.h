@@ -43,6 +43,10 @@ public:
     [[nodiscard]] const std::vector<CEntity*>* FindReferrers(const CEntity* entity) const;
     [[nodiscard]] int GetEntryCount() const { return static_cast<int>(m_entries.size()); }
     void RemoveAll() { m_entries.clear(); }
+    // Forgets the entities, sorted by address, as entities referred to and as referrers:
+    // for what a read drops, which goes without being erased and so without telling
+    // what it refers to.
+    void Forget(const std::vector<const CEntity*>& sortedGone);
 
 private:
     struct Entry
