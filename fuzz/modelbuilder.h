@@ -26,6 +26,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -51,6 +52,7 @@
 #include "document/pagelist.h"
 #include "document/tarnwickmodel.h"
 #include "document/viewpage.h"
+#include "fuzz/modelsummary.h"
 #include "foundation/arc3d.h"
 #include "foundation/color.h"
 #include "foundation/plane3d.h"
@@ -111,6 +113,8 @@ public:
     struct SBuilt
     {
         std::vector<ModelBytes> files;
+        // What the model held when each file was written, by class, as a summary counts it.
+        std::vector<std::map<std::string, std::size_t>> held;
         std::size_t loose = 0;
     };
 
@@ -139,6 +143,8 @@ public:
         try {
             for (const int format : formats) {
                 built.files.push_back(WriteModelBytes(model, format));
+                // After the save, which may make what it writes (a definition's new thumbnail).
+                built.held.push_back(CModelSummary(model, format != 3000).GetCounts());
             }
         } catch (...) {
             builder.Adopt();
@@ -720,7 +726,12 @@ private:
         CComponent* holder = Pick(m_components);
         const std::uint8_t how = Byte();
         CEntity* first = AnyEntity();
-        auto* relationship = new CRelationship(first, AnyEntity());
+        CEntity* second = AnyEntity();
+        // The model links two entities; a read drops a link of one to itself.
+        if (first == second) {
+            return;
+        }
+        auto* relationship = new CRelationship(first, second);
         m_relationships.push_back(relationship);
         if (how % 3 != 2) {
             holder->GetRelationshipMap()->AddRelationship(relationship);
