@@ -26,8 +26,8 @@ void CheckTheReadHoldsWhatWasBuilt(const ModelBytes& file, int format, const std
     CBaseDoc document;
     try {
         ReadModelBytes(file, document.GetModel());
-    } catch (const CException&) {
-        std::fprintf(stderr, "format %d: ", format);
+    } catch (const CException& error) {
+        std::fprintf(stderr, "format %d: %s: ", format, error.GetErrorMessage().ToUtf8().c_str());
         modeluse::Fail("the built model's save does not read");
     }
     const std::map<std::string, std::size_t> read = CModelSummary(document.GetModel(), format != 3000).GetCounts();
