@@ -207,6 +207,9 @@ public:
     [[nodiscard]] const std::vector<CDrawingElement*>& GetSectionPlanes() const;
     // The active section plane; null without one or when another component holds it.
     [[nodiscard]] CDrawingElement* GetActiveSectionPlane() const;
+    // Test hook, for the fuzz targets' reference walk (fuzz/referencewalk.h): the active
+    // section plane as stored, not looked into, whoever holds it.
+    [[nodiscard]] CDrawingElement* GetStoredActiveSectionPlane() const { return m_activeSectionPlane; }
     void SetActiveSectionPlane(CDrawingElement* plane);
     // True when the point lies at least 0.001 inside every face of the bounds;
     // otherwise the bounds become stale.

@@ -11,7 +11,9 @@
 // one owner and by none that names a freed object; then each object the reads kept
 // destroyed exactly once, whether the model is emptied or destroyed without that, and
 // nothing of it still reached by the tables beside the entities, where LeakSanitizer is
-// blind.
+// blind. Wherever a read ends (the input's, each save's, the house's), and after each page of
+// a shown input is activated as a click on its tab activates it, every reference of what the
+// model holds must name an object the model holds, not destroyed (fuzz/referencewalk.h).
 // Inputs are mutated by a mutator that knows the archive (fuzz/archivemutator.h): it
 // re-points references (alone, or with the counts that go with them), moves, adds and
 // drops the items of counted lists, repeats and cuts records and changes class versions,

@@ -4,7 +4,10 @@
 // once to be used and emptied, once to be destroyed without being emptied, as a model
 // that is let go of goes. A model the program would show (read whole, or in part with
 // its note) is used as a user uses it: visited as a frame visits it, saved (fuzz/modeluse.h)
-// in the formats the caller asks for, and each save read again. The document is then
+// in the formats the caller asks for, and each save read again; then each of its pages is
+// activated, as a click on its tab activates it, and the model visited again. Wherever a
+// read ends, and after each page's activation, every reference the model's objects keep
+// must name what the model holds, not destroyed (fuzz/referencewalk.h). The document is then
 // emptied and, for some inputs, given the sample house, as the program's one document is
 // when the next file opens: the house must read as it reads alone, or the input left
 // something behind in the model.
@@ -17,9 +20,12 @@
 
 #include "document/basedoc.h"
 #include "document/classregistration.h"
+#include "document/pagelist.h"
+#include "document/tarnwickpage.h"
 #include "document/tarnwickmodel.h"
 #include "fuzz/modeluse.h"
 #include "fuzz/ownershipcensus.h"
+#include "model/undosuspender.h"
 #include "platform/archive.h"
 #include "platform/memfile.h"
 #include "platform/profile.h"
@@ -91,14 +97,36 @@ inline bool ReadInput(CBaseDoc& document, const uint8_t* data, size_t size, ULON
     return shown;
 }
 
+// Each page of the model's list activated in turn as a click on its tab activates it, with
+// what the model does of it (the page given to the model, then selected; the view's camera
+// and transition are the view's), the references walked and the model visited after each:
+// an activation applies what the page names to the model.
+inline void ActivateEachPage(CTarnwickModel& model)
+{
+    CPageList* pages = model.GetPageList();
+    if (pages == nullptr) {
+        return;
+    }
+    const CurrentModelScope scope(&model);
+    const CUndoSuspender suspender(true);
+    for (std::size_t i = 0; i < pages->GetPages().size(); ++i) {
+        CTarnwickPage* page = pages->GetPages()[i];
+        page->Activate();
+        pages->SetSelectedPage(page);
+        modeluse::CheckReferences(model, "page " + std::to_string(i + 1) + " activated");
+        (void)modeluse::Visit(model);
+    }
+}
+
 // The model used as a user uses it: visited as a frame visits it, saved in each of the
-// formats and each save read again.
+// formats and each save read again, then each page activated.
 inline void Use(CTarnwickModel& model, const std::vector<int>& formats)
 {
     (void)modeluse::Visit(model);
     for (const int format : formats) {
         modeluse::SaveAndReadAgain(model, format);
     }
+    ActivateEachPage(model);
 }
 
 // The emptied document given the sample house, as the program's one document is when the
@@ -109,6 +137,7 @@ inline void CheckTheHouseReadsAsAlone(CBaseDoc& document, const NextFile& next, 
     ReadModelBytes(next.file, document.GetModel());
     census.Keep(document.GetModel());
     modeluse::CheckReadEnd(census, "the house's read after the input ended");
+    modeluse::CheckReferences(document.GetModel(), "the house's read after the input ended");
     const ModelBytes after = modeluse::SavedWithoutStamp(document.GetModel(), kFormat);
     if (after != next.readBack) {
         const auto at = std::mismatch(after.begin(), after.end(), next.readBack.begin(), next.readBack.end());
@@ -138,6 +167,7 @@ inline void Check(const uint8_t* data, size_t size, const std::vector<int>& form
             const bool shown = ReadInput(document, data, size, reached);
             census.Keep(document.GetModel());
             modeluse::CheckReadEnd(census, "the read ended");
+            modeluse::CheckReferences(document.GetModel(), "the read ended");
             if (shown) {
                 Use(document.GetModel(), formats);
             }
@@ -158,6 +188,7 @@ inline void Check(const uint8_t* data, size_t size, const std::vector<int>& form
         (void)ReadInput(document, data, size, reached);
         census.Keep(document.GetModel());
         modeluse::CheckReadEnd(census, "the second read ended");
+        modeluse::CheckReferences(document.GetModel(), "the second read ended");
     }
     modeluse::CheckCensus(census, "the model destroyed without being emptied");
 }

@@ -5,7 +5,9 @@
 // the settings of the model and of each page; the model is then saved and the save read
 // again, which must read whole, hold the same objects and naming references as the model
 // (fuzz/modelsummary.h) and write the same bytes. Whatever a read left pointing at freed
-// memory is touched here, where the sanitizers see it.
+// memory is touched here, where the sanitizers see it; before that, wherever a read ends,
+// every reference of what the model holds is walked (fuzz/referencewalk.h), which names a
+// reference to a destroyed object, or to one the model does not hold, without touching it.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -37,6 +39,7 @@
 #include "document/viewpage.h"
 #include "fuzz/modelsummary.h"
 #include "fuzz/ownershipcensus.h"
+#include "fuzz/referencewalk.h"
 #include "model/face.h"
 #include "platform/exceptions.h"
 #include "samplegen/modelfiles.h"
@@ -235,6 +238,19 @@ inline void CheckReadEnd(const COwnershipCensus& census, const char* when)
     }
 }
 
+// Fails with what the reference walk (fuzz/referencewalk.h), beside the census watching
+// now, finds the model's objects naming, if anything: called wherever a read ends.
+inline void CheckReferences(const CTarnwickModel& model, const std::string& when)
+{
+    CReferenceWalk walk;
+    walk.Walk(model);
+    const std::string report = walk.Report();
+    if (!report.empty()) {
+        std::fprintf(stderr, "%s, %s\n", when.c_str(), report.c_str());
+        Fail("the model holds an object that names a destroyed object or one the model does not hold");
+    }
+}
+
 // Saves the model in the format and reads the save into a document of its own: the save
 // must read whole, hold what the model holds (by class, and the same naming references;
 // format 3000 stores no attributes) and save the same bytes again. The oldest format
@@ -257,6 +273,7 @@ inline void SaveAndReadAgain(CTarnwickModel& model, int format)
         std::fprintf(stderr, "format %d: ", format);
         Fail("the model's save does not read as a model");
     }
+    CheckReferences(again.GetModel(), "the read of the save in format " + std::to_string(format) + " ended");
     (void)Visit(again.GetModel());
     const std::string difference = held.FirstDifference(CModelSummary(again.GetModel(), format != 3000));
     if (!difference.empty()) {
@@ -272,6 +289,7 @@ inline void SaveAndReadAgain(CTarnwickModel& model, int format)
             std::fprintf(stderr, "format %d: ", format);
         Fail("the model's second save does not read");
         }
+        CheckReferences(third.GetModel(), "the read of the second save in format 3000 ended");
         return;
     }
     if (resaved != saved) {

@@ -60,6 +60,19 @@ public:
     COwnershipCensus& operator=(const COwnershipCensus&) = delete;
 
     [[nodiscard]] bool IsWatching() const { return m_watching; }
+    // The census watching now; null when none is.
+    [[nodiscard]] static const COwnershipCensus* FindWatching()
+    {
+        return dynamic_cast<const COwnershipCensus*>(CObject::GetLifeObserver());
+    }
+    // The class of the object last made at the address, when it was destroyed since and no
+    // object took the address again; null for any other. For the reference walk
+    // (fuzz/referencewalk.h), which must not look into such an object.
+    [[nodiscard]] const char* GetDestroyedClass(const CObject* object) const
+    {
+        const std::lock_guard lock(m_mutex);
+        return DestroyedClass(object);
+    }
 
     // Holds every object made since the census began or last kept, and alive now, to
     // account. Called when a read has ended: its archive is closed, so what a record

@@ -219,9 +219,10 @@ private:
             Own(material->GetTexture());
         } else if (const auto* layer = dynamic_cast<const CLayer*>(&object)) {
             // A layer's colour is a material of its own, read inside its record; a copy
-            // of a layer only borrows it.
-            if (layer->GetMaterial() != nullptr && layer->GetMaterial()->GetParent() == layer) {
-                Own(layer->GetMaterial());
+            // of a layer only borrows it. A material gone is not looked into.
+            const CMaterial* material = layer->GetMaterial();
+            if (material != nullptr && !m_isGone(material) && material->GetParent() == layer) {
+                Own(material);
             }
         } else if (const auto* texture = dynamic_cast<const CTexture*>(&object)) {
             Share(texture->GetImage());

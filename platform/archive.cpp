@@ -685,6 +685,12 @@ CObject* CArchive::ReadNewObject(const LoadedClass& loaded, const CRuntimeClass*
 {
     // The entry is not used past this: the records read below may add classes and move it.
     CObject* object = MakeNewObject(loaded, requested);
+    ReadRecordOf(object);
+    return object;
+}
+
+void CArchive::ReadRecordOf(CObject* object)
+{
     m_reading.push_back(GetMapCount());
     struct Done
     {
@@ -692,7 +698,6 @@ CObject* CArchive::ReadNewObject(const LoadedClass& loaded, const CRuntimeClass*
         ~Done() { reading.pop_back(); }
     } done{m_reading};
     object->Serialize(*this);
-    return object;
 }
 
 ULONGLONG CArchive::GetLoadPosition() const
@@ -759,7 +764,7 @@ CObject* CArchive::ReadObjectObserved(const CRuntimeClass* requested)
     CObject* object = MakeNewObject(*loaded, requested);
     told.entry = GetMapCount();
     m_observer->OnTag(told);
-    object->Serialize(*this);
+    ReadRecordOf(object);
     m_observer->OnRecordEnd(told.entry, GetLoadPosition());
     return object;
 }

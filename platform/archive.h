@@ -272,6 +272,9 @@ private:
     CObject* ReadNewObject(const LoadedClass& loaded, const CRuntimeClass* requested);
     // The object of a new-object tag made and entered into the table, its record not read.
     CObject* MakeNewObject(const LoadedClass& loaded, const CRuntimeClass* requested);
+    // Reads the record of the object just made, as the record being read (m_reading),
+    // whether an observer is set or not: the naming references read in it are its.
+    void ReadRecordOf(CObject* object);
     // The tag that follows a first word other than the new-class tag: an object's number,
     // or a class's with kBigClassTag set.
     DWORD ReadTagAfter(WORD wordTag);

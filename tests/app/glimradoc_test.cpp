@@ -47,6 +47,7 @@
 #include "model/wholemodelrelease.h"
 #include "foundation/slaballocator.h"
 #include "fuzz/ownershipcensus.h"
+#include "fuzz/referencewalk.h"
 #include "samplegen/geometrybuilder.h"
 #include "samplegen/gridmodel.h"
 #include "samplegen/housemodel.h"
@@ -185,7 +186,8 @@ protected:
         EXPECT_EQ(census.ReadEndReport(), "");
         EXPECT_EQ(census.Report(), "");
     }
-    // The walk, each read kept by the census, if there is one, once it has ended.
+    // The walk, each read kept by the census, if there is one, once it has ended, and every
+    // reference of what each document opened holds walked beside it (fuzz/referencewalk.h).
     void OpenDrawSaveInEachFormatAndOpenAgain(const std::string& file, COwnershipCensus* census)
     {
         const std::string saved = apptest::Samples().Path("saved-again.twk");
@@ -196,9 +198,17 @@ protected:
             if (census != nullptr)
                 census->Keep();
         };
-        const auto keep = [census, &app] {
+        const auto walkReferences = [census, &app] {
+            if (census == nullptr)
+                return;
+            CReferenceWalk walk;
+            walk.Walk(Document(app).GetModel());
+            EXPECT_EQ(walk.Report(), "");
+        };
+        const auto keep = [census, &app, &walkReferences] {
             if (census != nullptr)
                 census->Keep(Document(app).GetModel());
+            walkReferences();
         };
         const auto open = [&](const std::string& path) {
             begin();
@@ -209,6 +219,7 @@ protected:
         // The start makes the window with the read: the file's read is looked at when it
         // opens again, last.
         ASSERT_TRUE(Start(app, file));
+        walkReferences();
         begin();
         CGlimraView& view = *app.GetActiveGlimraView();
         EXPECT_GT(PixelsUnlikeTheBackground(view), 0);

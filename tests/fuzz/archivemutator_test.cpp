@@ -4,13 +4,19 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "document/basedoc.h"
 #include "document/classregistration.h"
+#include "fuzz/modelsummary.h"
 #include "model/curve.h"
+#include "model/undosuspender.h"
 #include "platform/exceptions.h"
+#include "platform/memfile.h"
 #include "samplegen/housemodel.h"
 #include "samplegen/modelfiles.h"
 #include "samplegen/seedmodels.h"
@@ -82,6 +88,35 @@ TEST_F(ArchiveMutator, TheHouseReadThroughTheObserverIsNotedWholeAndItsSegmentsW
     EXPECT_GT(m_notes.tags.size(), 100u);
     EXPECT_FALSE(m_notes.versions.empty());
     EXPECT_EQ(Written(m_notes.segments), Bytes(m_house.begin(), m_house.end()));
+}
+
+// Regression: a read that told an observer of its references did not take a naming reference
+// for its record's, and read two fuzzed files into other objects than the program's read.
+TEST_F(ArchiveMutator, AReadToldToAnObserverHoldsWhatTheProgramsReadHolds)
+{
+    struct Unheard final : CArchiveReadObserver
+    {
+        void OnTag(const Tag&) override {}
+        void OnRecordEnd(UINT, ULONGLONG) override {}
+    } unheard;
+    const std::filesystem::path corpus = std::filesystem::path(GLIMRA_SOURCE_DIR) / "fuzz" / "corpus" / "model_file";
+    for (const char* name : {"dropped-component-text-names-a-watermark-of-the-preview.twk",
+                             "face-named-only-by-a-relationship-that-goes.twk"}) {
+        SCOPED_TRACE(name);
+        std::ifstream in(corpus / name, std::ios::binary);
+        const ModelBytes bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        CBaseDoc read;
+        ReadModelBytes(bytes, read.GetModel());
+        CBaseDoc told;
+        {
+            const CUndoSuspender suspender;
+            CMemFile file(bytes.data(), static_cast<UINT>(bytes.size()));
+            CArchive ar(&file, CArchive::load);
+            ar.SetReadObserver(&unheard);
+            told.GetModel().Serialize(ar);
+        }
+        EXPECT_EQ(CModelSummary(read.GetModel()).FirstDifference(CModelSummary(told.GetModel())), "");
+    }
 }
 
 TEST_F(ArchiveMutator, AReferenceRePointedToAnEarlierObjectReadsThatObjectThere)
