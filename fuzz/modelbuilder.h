@@ -16,8 +16,12 @@
 // that picks an object is taken modulo the count of objects of its kind made or found so
 // far, 255 picking the last. An operation whose objects are missing, or that the model refuses, does nothing.
 // The builder never hands the model a state its interface forbids: a definition is placed
-// only where CanPlaceIn allows and listed only outside what it lists itself, a component's
-// active plane is one it holds, an object is taken out of its list only to be handed back.
+// only where CanPlaceIn allows, a component's active plane is one it holds, an object is
+// taken out of its list only to be handed back. Nor a state the program cannot reach: only
+// a read lists a definition in a definition's list, and a read refuses a component that
+// reaches itself through placements and lists together (which CanPlaceIn, weighing
+// placements only, does not see), so a definition is placed or listed only in a component
+// it does not reach.
 //
 // What the model does not hold when it is written stays the builder's: Adopt() hands every
 // such object back to its list (or the root's) afterwards, so that the model, destroyed
@@ -29,6 +33,7 @@
 #include <map>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -248,6 +253,9 @@ private:
         }
         for (CDrawingElement* element : component->GetEntityList()) {
             Note(element);
+            if (const CComponent* nested = element->GetNestedComponent()) {
+                m_places.emplace(component, nested);
+            }
         }
         for (CMaterial* material : component->GetMaterialManager()->GetMaterials()) {
             m_materials.push_back(material);
@@ -392,9 +400,10 @@ private:
         CComponentDefinition* definition = Pick(m_definitions);
         CComponent* holder = Pick(m_components);
         const std::uint8_t how = Byte();
-        if (definition == nullptr || !definition->CanPlaceIn(holder)) {
+        if (definition == nullptr || !definition->CanPlaceIn(holder) || Reaches(definition, holder)) {
             return;
         }
+        m_places.emplace(holder, definition);
         CComponentInstance* placement = how % 2 == 0 ? new CComponentInstance : new CGroup;
         definition->AddInstance(placement);
         CTransformation transform;
@@ -404,28 +413,49 @@ private:
         Place(placement, holder, how / 2);
     }
 
-    // A definition no list holds goes into a component's list, unless that component is the
-    // definition or lies in what the definition's list holds.
+    // A definition no list holds goes into a component's list, unless the definition
+    // reaches that component.
     void ListDefinition()
     {
         CComponentDefinition* definition = Pick(m_definitions);
         CComponent* holder = Pick(m_components);
-        if (definition == nullptr || definition->GetParent() != nullptr) {
+        if (definition == nullptr || definition->GetParent() != nullptr || Reaches(definition, holder)) {
             return;
-        }
-        for (CComponent* up = holder; up != nullptr; up = Lister(up)) {
-            if (up == definition) {
-                return;
-            }
         }
         holder->GetDefinitionList()->Add(definition);
         m_listedIn[definition] = holder;
     }
 
-    CComponent* Lister(CComponent* component) const
+    // True when the component is the start or lies in what the start places or lists, as
+    // the model will hold them once Adopt has handed back what no list holds: the nesting
+    // a read checks.
+    bool Reaches(const CComponent* start, const CComponent* component) const
     {
-        const auto found = m_listedIn.find(component);
-        return found == m_listedIn.end() ? nullptr : found->second;
+        std::vector<const CComponent*> pending{start};
+        std::unordered_set<const CComponent*> seen{start};
+        while (!pending.empty()) {
+            const CComponent* at = pending.back();
+            pending.pop_back();
+            if (at == component) {
+                return true;
+            }
+            std::vector<const CComponent*> nested;
+            const auto [first, last] = m_places.equal_range(at);
+            for (auto it = first; it != last; ++it) {
+                nested.push_back(it->second);
+            }
+            for (const auto& [definition, lister] : m_listedIn) {
+                if (lister == at) {
+                    nested.push_back(definition);
+                }
+            }
+            for (const CComponent* next : nested) {
+                if (seen.insert(next).second) {
+                    pending.push_back(next);
+                }
+            }
+        }
+        return false;
     }
 
     // --- geometry ---
@@ -799,6 +829,8 @@ private:
     std::vector<CComponentDefinition*> m_definitions;
     // The component whose list holds each definition; null for none.
     std::unordered_map<const CComponent*, CComponent*> m_listedIn;
+    // The definition of each placement, by the component that holds it or will.
+    std::unordered_multimap<const CComponent*, const CComponent*> m_places;
     std::vector<CDrawingElement*> m_elements;
     // The elements and the definitions, which a page may hide too, in the order made.
     std::vector<CDrawingElement*> m_hideable;
