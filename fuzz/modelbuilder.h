@@ -17,11 +17,11 @@
 // far, 255 picking the last. An operation whose objects are missing, or that the model refuses, does nothing.
 // The builder never hands the model a state its interface forbids: a definition is placed
 // only where CanPlaceIn allows, a component's active plane is one it holds, an object is
-// taken out of its list only to be handed back. Nor a state the program cannot reach: only
-// a read lists a definition in a definition's list, and a read refuses a component that
-// reaches itself through placements and lists together (which CanPlaceIn, weighing
-// placements only, does not see), so a definition is placed or listed only in a component
-// it does not reach.
+// taken out of its list only to be handed back, and a face never (the model takes a face out
+// only to erase it). Nor a state the program cannot reach: only a read lists a definition in
+// a definition's list, and a read refuses a component that reaches itself through
+// placements and lists together (which CanPlaceIn, weighing placements only, does not see),
+// so a definition is placed or listed only in a component it does not reach.
 //
 // What the model does not hold when it is written stays the builder's: Adopt() hands every
 // such object back to its list (or the root's) afterwards, so that the model, destroyed
@@ -771,7 +771,7 @@ private:
     }
 
     // --- taking out of lists ---
-    // An object its list holds leaves the list, to come back with Adopt: an element, a
+    // An object its list holds leaves the list, to come back with Adopt: an element but a face, a
     // definition, a material, a layer other than a manager's first, a page, a relationship.
     void Unlist()
     {
@@ -785,6 +785,12 @@ private:
         default: entity = Pick(m_relationships); break;
         }
         if (entity == nullptr || entity->GetParent() == nullptr) {
+            return;
+        }
+        // A face stays listed: the model takes one out of its list only to erase it, which
+        // takes its uses out of its edges' rings, while one taken out here would leave them
+        // there, held through edges its save writes without them.
+        if (dynamic_cast<CFace*>(entity) != nullptr) {
             return;
         }
         auto* list = dynamic_cast<IEntityContainer*>(entity->GetParent());
