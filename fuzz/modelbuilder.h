@@ -757,8 +757,9 @@ private:
         const std::uint8_t how = Byte();
         CEntity* first = AnyEntity();
         CEntity* second = AnyEntity();
-        // The model links two entities; a read drops a link of one to itself.
-        if (first == second) {
+        // The model links two entities; a read drops a link of one to itself, which is what
+        // a link between two things no record names (null, a loop) reads as.
+        if (first == nullptr || second == nullptr || first == second) {
             return;
         }
         auto* relationship = new CRelationship(first, second);
