@@ -750,6 +750,16 @@ private:
         Place(dimension, holder, how);
     }
 
+    static bool MayEndALink(const CEntity* entity)
+    {
+        if (const auto* element = dynamic_cast<const CDrawingElement*>(entity)) {
+            return dynamic_cast<const CComponent*>(element) == nullptr;
+        }
+        return dynamic_cast<const CVertex*>(entity) != nullptr || dynamic_cast<const CCurve*>(entity) != nullptr ||
+               dynamic_cast<const CTarnwickPage*>(entity) != nullptr || dynamic_cast<const CLayer*>(entity) != nullptr ||
+               dynamic_cast<const CMaterial*>(entity) != nullptr;
+    }
+
     // A relationship between any two objects, in a component's map or in none.
     void MakeRelationship()
     {
@@ -757,9 +767,10 @@ private:
         const std::uint8_t how = Byte();
         CEntity* first = AnyEntity();
         CEntity* second = AnyEntity();
-        // The model links two entities; a read drops a link of one to itself, which is what
-        // a link between two things no record names (null, a loop) reads as.
-        if (first == nullptr || second == nullptr || first == second) {
+        // The model links two entities a record may name (an element other than a component,
+        // a vertex, a curve, a page, a layer, a material); a read drops a link of one to
+        // itself, which is what a link between two others (a loop, a definition) reads as.
+        if (!MayEndALink(first) || !MayEndALink(second) || first == second) {
             return;
         }
         auto* relationship = new CRelationship(first, second);
