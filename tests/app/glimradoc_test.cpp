@@ -520,12 +520,12 @@ TEST_F(OpenRoadTest, AFaceATextNamesFirstOutlivesTheDefinitionAPageDropsUnderIt)
     std::filesystem::remove(file);
 }
 
-// A text's point, a relationship's end, a text's path or a text's old anchor is the first
-// record to name what it names; a face of the root stands on a material and a layer that a
-// definition's managers list. Each file opens, draws, saves in each format and opens again,
-// and what each read kept goes once. One kind for each road, a loop or a definition, which
-// the record reads as null while what it made stays for the record that takes it up: the
-// reading tests of the document take every kind down every road.
+// A text's point, a relationship's end or a text's old anchor is the first record to name
+// what it names; a face of the root stands on a material and a layer that a definition's
+// managers list. Each file opens, draws, saves in each format and opens again, and what
+// each read kept goes once. One kind for each road, a loop or a definition, which the
+// record reads as null while what it made stays for the record that takes it up: the
+// reading tests of the document take every such kind down every road.
 TEST_F(OpenRoadTest, WhatARecordOnlyNamingItBringsFirstOpensDrawsSavesAndOpensAgain)
 {
     std::vector<std::pair<std::string, ModelBytes>> files;
