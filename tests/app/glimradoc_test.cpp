@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -445,6 +447,17 @@ TEST_F(OpenRoadTest, FilesThatFailPartWayAreRefusedOnTheCommandLineAndFromFileOp
         std::filesystem::remove(apptest::Samples().Path("holders-cut-" + std::to_string(part) + ".twk"));
 }
 
+std::filesystem::path ModelFileCorpus()
+{
+    return std::filesystem::path(GLIMRA_SOURCE_DIR) / "fuzz" / "corpus" / "model_file";
+}
+
+// A kept file's name, one test each, so that the walks, each long under the sanitizers, run
+// side by side.
+class OpenRoadFileTest : public OpenRoadTest, public ::testing::WithParamInterface<std::string>
+{
+};
+
 // Files the fuzzers and users found, and files made here, whose read drops an object that
 // another record names (a current material or layer no manager lists, an attribute whose own
 // attributes broke off, a layer that a face holds and a page shows, no manager listing it, a
@@ -454,19 +467,35 @@ TEST_F(OpenRoadTest, FilesThatFailPartWayAreRefusedOnTheCommandLineAndFromFileOp
 // name and written in the two older formats, and each of those opens and draws. The
 // address checker fails the test where a frame or a save touches what the read freed, and
 // the leak checker where a read leaves something to no one.
-TEST_F(OpenRoadTest, FilesWhoseRecordsDropWhatOthersNameOpenDrawSaveAndOpenAgain)
+TEST_P(OpenRoadFileTest, FilesWhoseRecordsDropWhatOthersNameOpenDrawSaveAndOpenAgain)
 {
-    const std::filesystem::path source(GLIMRA_SOURCE_DIR);
-    std::vector<std::string> files;
-    for (const auto& entry : std::filesystem::directory_iterator(source / "fuzz" / "corpus" / "model_file"))
+    OpenDrawSaveInEachFormatAndOpenAgain((ModelFileCorpus() / GetParam()).string());
+}
+
+// The kept files whose read succeeds, as the folder holds them when the tests are listed: a
+// file added there is a test of its own from the next build on.
+std::vector<std::string> CorpusFilesThatRead()
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(ModelFileCorpus()))
     {
         if (!entry.path().filename().string().starts_with("read-fails-"))
-            files.push_back(entry.path().string());
+            names.push_back(entry.path().filename().string());
     }
-    ASSERT_GE(files.size(), 4u);
-    for (const std::string& file : files)
-        OpenDrawSaveInEachFormatAndOpenAgain(file);
+    std::sort(names.begin(), names.end());
+    return names;
 }
+
+// The file's name without its extension, with underscores where a test's name takes no dash.
+std::string TestNameOf(const ::testing::TestParamInfo<std::string>& info)
+{
+    std::string name = std::filesystem::path(info.param).stem().string();
+    const auto dash = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) == 0; };
+    std::replace_if(name.begin(), name.end(), dash, '_');
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Corpus, OpenRoadFileTest, ::testing::ValuesIn(CorpusFilesThatRead()), TestNameOf);
 
 // A text's point is the first record to name a face of a definition that only a page's
 // hidden placement brings: the page drops the placement with its definition, and the face,
@@ -502,12 +531,12 @@ TEST_F(OpenRoadTest, AFaceATextNamesFirstOutlivesTheDefinitionAPageDropsUnderIt)
     std::filesystem::remove(file);
 }
 
-// A text's point, a relationship's end, a text's path or a text's old anchor is the first
-// record to name what it names; a face of the root stands on a material and a layer that a
-// definition's managers list. Each file opens, draws, saves in each format and opens again,
-// and what each read kept goes once. One kind for each road, a loop or a definition, which
-// the record reads as null while what it made stays for the record that takes it up: the
-// reading tests of the document take every kind down every road.
+// A text's point, a relationship's end or a text's old anchor is the first record to name
+// what it names; a face of the root stands on a material and a layer that a definition's
+// managers list. Each file opens, draws, saves in each format and opens again, and what
+// each read kept goes once. One kind for each road, a loop or a definition, which the
+// record reads as null while what it made stays for the record that takes it up: the
+// reading tests of the document take every such kind down every road.
 TEST_F(OpenRoadTest, WhatARecordOnlyNamingItBringsFirstOpensDrawsSavesAndOpensAgain)
 {
     std::vector<std::pair<std::string, ModelBytes>> files;

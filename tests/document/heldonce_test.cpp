@@ -100,7 +100,7 @@ CComponentDefinition* AddDefinition(CTarnwickModel& model, const char* name)
 
 // The root component's own material, a text's of another definition and that
 // definition's own are listed by the first definition's material manager; a face of the
-// root stands on a layer that definition's layer manager lists.
+// root stands on a material and a layer that definition's managers list.
 Bytes MaterialsAndLayersListedByADefinition()
 {
     modeltest::OwnedModel model;
@@ -110,7 +110,7 @@ Bytes MaterialsAndLayersListedByADefinition()
     CComponentDefinition* lister = AddDefinition(*model, "Lister");
     CComponentDefinition* user = AddDefinition(*model, "User");
     CMaterialManager& listed = *lister->GetMaterialManager();
-    const CColor colors[] = {CColor(10, 20, 30), CColor(40, 50, 60), CColor(70, 80, 90)};
+    const CColor colors[] = {CColor(10, 20, 30), CColor(40, 50, 60), CColor(70, 80, 90), CColor(10, 200, 30)};
     for (const CColor color : colors) {
         listed.FindOrCreateColorMaterial(color);
     }
@@ -122,9 +122,11 @@ Bytes MaterialsAndLayersListedByADefinition()
     user->SetMaterial(listed.FindMaterial(colors[2], CString(), 0.0, 0.0, false));
     CLayer* layer = lister->GetLayerManager()->AddLayer(CString("Listed elsewhere"));
     const CGeometryBuilder builder(*model->GetRootComponent());
-    builder.Face({builder.Vertex(CPoint3d(0, 0, 9)), builder.Vertex(CPoint3d(1, 0, 9)), builder.Vertex(CPoint3d(1, 1, 9))},
-                 {0, 0, 1})
-        ->SetLayer(layer);
+    CFace* face = builder.Face(
+        {builder.Vertex(CPoint3d(0, 0, 9)), builder.Vertex(CPoint3d(1, 0, 9)), builder.Vertex(CPoint3d(1, 1, 9))},
+        {0, 0, 1});
+    face->SetLayer(layer);
+    face->SetMaterial(listed.FindMaterial(colors[3], CString(), 0.0, 0.0, false));
     Bytes bytes = modelfiletest::WriteModel(*model, kSaveFormat5000);
     // The model's own managers hold them now, so that the model built here goes whole.
     for (CMaterial* material : std::vector<CMaterial*>(listed.GetMaterials())) {

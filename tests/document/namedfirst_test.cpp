@@ -1,8 +1,8 @@
 // Files in which a record that only names an object (a text's point, a relationship's
-// end, a text's path, a text's old anchor) is the first to bring it, and files whose
-// materials and layers another component's managers list, used as the program uses a
-// file it opens: read, visited as a frame visits it, saved in each format, each save read
-// and saved again to the same bytes; then the model is emptied and given the house, or
+// end, a text's old anchor, a page's list) is the first to bring it, and files whose
+// materials another component's managers list, used as the program uses a file it
+// opens: read, visited as a frame visits it, saved in each format, each save read and
+// saved again to the same bytes; then the model is emptied and given the house, or
 // destroyed without being emptied. An ownership census sees each object a read kept
 // destroyed exactly once, and none of them reached by the tables beside the entities
 // (where the leak checker is blind); the address checker sees what touches freed memory.
@@ -203,26 +203,6 @@ INSTANTIATE_TEST_SUITE_P(EachKindAndRoad, NamedFirstFileTest, ::testing::ValuesI
                              std::replace(name.begin(), name.end(), '-', '_');
                              return name;
                          });
-
-// The root's material and layer go to the model's own managers, which list every
-// material and layer the root's faces use.
-TEST_F(NamedFirstTest, AMaterialAndALayerTheRootUsesThatADefinitionsManagersListAreHeldOnce)
-{
-    for (const ModelBytes& file : WriteRootUsesWhatADefinitionLists()) {
-        OpenUseAndLetGo(file);
-        CBaseDoc document;
-        ReadModelBytes(file, document.GetModel());
-        const std::vector<CMaterial*>& materials = document.GetModel().GetMaterialManager()->GetMaterials();
-        const std::vector<CLayer*>& layers = document.GetModel().GetLayerManager()->GetLayers();
-        for (const CDrawingElement* element : document.GetModel().GetRootComponent()->GetEntityList()) {
-            if (dynamic_cast<const CFace*>(element) != nullptr) {
-                const CMaterial* material = element->GetMaterial();
-                EXPECT_TRUE(material == nullptr || std::ranges::count(materials, material) == 1);
-                EXPECT_TRUE(element->GetLayer() == nullptr || std::ranges::count(layers, element->GetLayer()) == 1);
-            }
-        }
-    }
-}
 
 // A manager erases what it lists, so one that another manager listed first refuses the
 // file, which is let go whole.

@@ -1,8 +1,8 @@
 #pragma once
 // Model files in which a record that only names an object is the first record of the
-// file to bring it: a text's point, a relationship's end, a text's path or a text's old
-// anchor names an edge, a face, a loop, a definition, a placement or a section plane
-// that a list of the file holds only later. And files whose materials and layers another
+// file to bring it: a text's point, a relationship's end or a text's old anchor names a
+// loop or a definition, and a page an edge, a face, a placement or a section plane, that
+// a list of the file holds only later. And files whose materials and layers another
 // component's managers list. Each is the sample house with a few entities more, written
 // by the model's own writer in the three save formats. The writer writes the definitions
 // before the root's entities, in the order listed, so the records of a definition listed
@@ -17,18 +17,17 @@
 #include <vector>
 
 #include "annotations/constructionpoint.h"
-#include "annotations/pointreferences.h"
 #include "annotations/sectionplane.h"
 #include "annotations/text.h"
 #include "document/component.h"
 #include "document/componentdefinition.h"
 #include "document/componentinstance.h"
 #include "document/definitionlist.h"
-#include "document/instancepath.h"
 #include "document/layer.h"
 #include "document/layermanager.h"
 #include "document/material.h"
 #include "document/materialmanager.h"
+#include "document/modelpointref.h"
 #include "document/pagelist.h"
 #include "document/tarnwickmodel.h"
 #include "document/versionmap.h"
@@ -63,7 +62,6 @@ enum class Road
 {
     kTextPoint,
     kRelationshipEnd,
-    kPath,
     kOldAnchor
 };
 
@@ -76,28 +74,17 @@ struct NamedFirst
     int refusedWith = 0;
 };
 
-// Every kind each road can name. A path names placements only (the definition comes
-// with the placement's record); an old anchor names drawing elements only, so no loop.
+// The kinds a naming record reads as null, down each road that can name them: what the
+// reference made stays for the record that takes it up later. An old anchor names drawing
+// elements only, so no loop. The kinds a record stands on (an edge, a face, a placement, a
+// section plane) it reads as any reference does, whatever the road: the page named first
+// (WritePageNamedFirst) brings each of them.
 inline constexpr NamedFirst kNamedFirst[] = {
-    {"text-point-names-an-edge-first", Kind::kEdge, Road::kTextPoint},
-    {"text-point-names-a-face-first", Kind::kFace, Road::kTextPoint},
     {"text-point-names-a-loop-first", Kind::kLoop, Road::kTextPoint},
     {"text-point-names-a-definition-first", Kind::kDefinition, Road::kTextPoint},
-    {"text-point-names-a-placement-first", Kind::kPlacement, Road::kTextPoint},
-    {"text-point-names-a-section-plane-first", Kind::kSectionPlane, Road::kTextPoint},
-    {"relationship-end-names-an-edge-first", Kind::kEdge, Road::kRelationshipEnd},
-    {"relationship-end-names-a-face-first", Kind::kFace, Road::kRelationshipEnd},
     {"relationship-end-names-a-loop-first", Kind::kLoop, Road::kRelationshipEnd},
     {"relationship-end-names-a-definition-first", Kind::kDefinition, Road::kRelationshipEnd},
-    {"relationship-end-names-a-placement-first", Kind::kPlacement, Road::kRelationshipEnd},
-    {"relationship-end-names-a-section-plane-first", Kind::kSectionPlane, Road::kRelationshipEnd},
-    {"text-path-names-a-placement-first", Kind::kPlacement, Road::kPath},
-    {"text-path-names-a-definition-first", Kind::kDefinition, Road::kPath},
-    {"old-anchor-names-an-edge-first", Kind::kEdge, Road::kOldAnchor},
-    {"old-anchor-names-a-face-first", Kind::kFace, Road::kOldAnchor},
     {"old-anchor-names-a-definition-first", Kind::kDefinition, Road::kOldAnchor},
-    {"old-anchor-names-a-placement-first", Kind::kPlacement, Road::kOldAnchor},
-    {"old-anchor-names-a-section-plane-first", Kind::kSectionPlane, Road::kOldAnchor},
 };
 
 inline constexpr int kFormats[] = {kSaveFormat5000, kSaveFormat4000, kSaveFormat3000};
@@ -202,16 +189,9 @@ inline CEntity* Target(const DefinitionsAndTargets& added, Kind kind)
     return nullptr;
 }
 
-// A point on the edge or face, as the program makes one; a point that merely names
-// anything else.
+// A point that merely names the target.
 inline CModelPointRef PointOn(CEntity* target, const CPoint3d& at)
 {
-    if (auto* edge = dynamic_cast<CEdge*>(target)) {
-        return MakeEdgePoint(edge, at);
-    }
-    if (auto* face = dynamic_cast<CFace*>(target)) {
-        return MakeFacePoint(face, at);
-    }
     CModelPointRef point;
     point.Set(CModelPointRef::kFreePoint, at, target, {}, nullptr, {});
     return point;
@@ -226,17 +206,6 @@ inline CText* NamingText(const CModelPointRef& anchor)
     text->SetLeaderKindValue(CText::kModelLeader);
     text->SetLeaderVector(kLeader.x, kLeader.y, kLeader.z);
     return text;
-}
-
-// A face of the definition, reached through its placement in the root.
-inline CModelPointRef PointThrough(CComponentInstance* placement, CFace* face, const CPoint3d& at)
-{
-    const CModelPointRef onFace = MakeFacePoint(face, at);
-    CInstancePath path;
-    path.Push(placement);
-    CModelPointRef point;
-    point.Set(onFace.GetKind(), onFace.GetParameters(), face, path, nullptr, CInstancePath());
-    return point;
 }
 
 // The archive's bytes for what the call writes.
@@ -324,10 +293,8 @@ inline std::vector<ModelBytes> WriteEachFormat(CTarnwickModel& model, const Writ
 // kind first, in each save format. A text that names what the root holds stands before it
 // in the root's list, one that names a definition in the naming definition's; a
 // relationship that names anything is the naming definition's (the root's relationships
-// follow its entities). A path into the definition listed last runs through a placement
-// of it in the naming definition, listed after the text. For an old anchor the house's
-// label leaves the root while the files are written: the class version a file gives
-// holds for all its texts.
+// follow its entities). For an old anchor the house's label leaves the root while the
+// files are written: the class version a file gives holds for all its texts.
 inline std::vector<ModelBytes> WriteNamedFirst(Kind kind, Road road, const WrittenModel& written = {})
 {
     auto* model = new CTarnwickModel;
@@ -350,7 +317,7 @@ inline std::vector<ModelBytes> WriteNamedFirst(Kind kind, Road road, const Writt
         }
         const DefinitionsAndTargets added = AddDefinitionsAndTargets(*model);
         CEntity* target = Target(added, kind);
-        const CPoint3d at = kind == Kind::kEdge ? CPoint3d(21, 0, 0) : CPoint3d(21.5, 2.5, 0);
+        const CPoint3d at(21.5, 2.5, 0);
         CText* text = nullptr;
         CComponent* holder = kind == Kind::kDefinition ? static_cast<CComponent*>(added.namer) : &root;
         switch (road) {
@@ -360,18 +327,6 @@ inline std::vector<ModelBytes> WriteNamedFirst(Kind kind, Road road, const Writt
             break;
         case Road::kRelationshipEnd:
             added.namer->GetRelationshipMap()->AddRelationship(new CRelationship(target, added.marker));
-            break;
-        case Road::kPath:
-            if (kind == Kind::kDefinition) {
-                auto* placement = new CComponentInstance;
-                added.late->AddInstance(placement);
-                text = NamingText(PointThrough(placement, added.lateFace, CPoint3d(1.5, 0.5, 0)));
-                added.namer->Add(text);
-                added.namer->Add(placement);
-                text = nullptr;
-            } else {
-                text = NamingText(PointThrough(added.earlyPlacement, added.earlyFace, CPoint3d(1.5, 0.5, 0)));
-            }
             break;
         }
         if (text != nullptr) {

@@ -4,12 +4,17 @@
 #include <limits>
 
 #include "document/classregistration.h"
+#include "document/componentdefinition.h"
+#include "document/definitionlist.h"
 #include "document/dib.h"
 #include "document/thumbnail.h"
+#include "fuzz/ownershipcensus.h"
 #include "model/undosuspender.h"
 #include "model/validitylog.h"
 #include "platform/archive.h"
+#include "platform/exceptions.h"
 #include "tests/document/imagetestsupport.h"
+#include "tests/document/modelfiletestsupport.h"
 #include "tests/document/settingstestsupport.h"
 
 using settingstest::Bytes;
@@ -181,4 +186,34 @@ TEST_F(ThumbnailTest, AnInvalidCameraFailsTheCheck)
     const CValidityCheckScope checking;
     EXPECT_EQ(thumbnail->CheckValidity(kValidityModeCheck, nullptr), kValidityStale);
     documenttest::Dispose(thumbnail);
+}
+
+// A thumbnail that went without being erased once kept its use of the picture. A read
+// that fails deletes what it made unerased, a definition's thumbnail among them: the
+// thumbnail gives its use back as it goes, and the picture goes with the read's own use.
+TEST_F(ThumbnailTest, AReadThatFailsAfterADefinitionsThumbnailTookItsPictureFreesThePicture)
+{
+    modelfiletest::OwnedModel built;
+    modelfiletest::BuildSampleModel(*built);
+    CComponentDefinition* definition = built->GetDefinitionList()->GetDefinition(0);
+    ASSERT_NE(definition, nullptr);
+    auto* thumbnail = dynamic_cast<CThumbnail*>(definition->GetThumbnail());
+    ASSERT_NE(thumbnail, nullptr);
+    thumbnail->SetImage(MakePicture());
+    const Bytes file = modelfiletest::WriteModel(*built, kSaveFormat5000);
+    {
+        // What a first read makes for good is made before the census.
+        modelfiletest::OwnedModel whole;
+        modelfiletest::ReadModel(*whole, file);
+    }
+    const Bytes cut(file.begin(), file.end() - 1);
+    COwnershipCensus census;
+    ASSERT_TRUE(census.IsWatching());
+    {
+        modelfiletest::OwnedModel model;
+        census.Keep();
+        EXPECT_THROW(modelfiletest::ReadModel(*model, cut), CArchiveException);
+        census.Keep();
+    }
+    EXPECT_EQ(census.Report(), "");
 }
