@@ -379,7 +379,12 @@ private:
     void MakeDefinition()
     {
         CComponent* holder = Pick(m_components);
-        const bool listed = Byte() % 2 == 0;
+        const std::uint8_t how = Byte();
+        const bool listed = how % 2 == 0;
+        if (how % 4 == 3 && how >= 128) {
+            MakeComponentNoListHolds();
+            return;
+        }
         auto* definition = new CComponentDefinition;
         definition->SetName(CString(Name("Built").c_str()));
         m_components.push_back(definition);
@@ -392,6 +397,17 @@ private:
             m_listedIn[definition] = nullptr;
             m_loose.emplace_back(definition, m_model.GetRootComponent()->GetDefinitionList());
         }
+    }
+
+    // A plain component, which no list holds and a record may still name (a page hides it):
+    // elements go into it as into any other. It is handed to the root afterwards, which frees
+    // it with the model.
+    void MakeComponentNoListHolds()
+    {
+        auto* component = new CComponent;
+        m_components.push_back(component);
+        m_hideable.push_back(component);
+        m_loose.emplace_back(component, m_model.GetRootComponent());
     }
 
     // A placement (a group for some) of a definition, in a component that CanPlaceIn allows.
