@@ -783,10 +783,11 @@ private:
         const std::uint8_t how = Byte();
         CEntity* first = AnyEntity();
         CEntity* second = AnyEntity();
-        // The model links two entities a record may name (an element other than a component,
-        // a vertex, a curve, a page, a layer, a material); a read drops a link of one to
-        // itself, which is what a link between two others (a loop, a definition) reads as.
-        if (!MayEndALink(first) || !MayEndALink(second) || first == second) {
+        // A read drops a link of one entity to itself, which is what a link reads as when
+        // neither end is one a record may name (an element other than a component, a vertex,
+        // a curve, a page, a layer, a material): the other kinds (a loop, a definition, a
+        // relationship) read as null.
+        if ((!MayEndALink(first) && !MayEndALink(second)) || first == second) {
             return;
         }
         auto* relationship = new CRelationship(first, second);
