@@ -452,28 +452,17 @@ std::filesystem::path ModelFileCorpus()
     return std::filesystem::path(GLIMRA_SOURCE_DIR) / "fuzz" / "corpus" / "model_file";
 }
 
-// A kept file's name, one test each, so that the walks, each long under the sanitizers, run
-// side by side.
-class OpenRoadFileTest : public OpenRoadTest, public ::testing::WithParamInterface<std::string>
+// The kept files are walked in shards, each a test of its own, so that the walks, each long
+// under the sanitizers, run side by side: a process costs seconds to start (the house and the
+// first frame), a file about as much again, so a test of one file each would spend as much
+// starting as walking on two cores.
+constexpr int kCorpusShards = 8;
+
+class OpenRoadFileTest : public OpenRoadTest, public ::testing::WithParamInterface<int>
 {
 };
 
-// Files the fuzzers and users found, and files made here, whose read drops an object that
-// another record names (a current material or layer no manager lists, an attribute whose own
-// attributes broke off, a layer that a face holds and a page shows, no manager listing it, a
-// layer that a page made and the drawing axes name again), or whose records only name an
-// entity that nothing lists (a watermark, a page, a vertex):
-// each opens from the command line and from File > Open, draws, is saved to a new
-// name and written in the two older formats, and each of those opens and draws. The
-// address checker fails the test where a frame or a save touches what the read freed, and
-// the leak checker where a read leaves something to no one.
-TEST_P(OpenRoadFileTest, FilesWhoseRecordsDropWhatOthersNameOpenDrawSaveAndOpenAgain)
-{
-    OpenDrawSaveInEachFormatAndOpenAgain((ModelFileCorpus() / GetParam()).string());
-}
-
-// The kept files whose read succeeds, as the folder holds them when the tests are listed: a
-// file added there is a test of its own from the next build on.
+// The kept files whose read succeeds, as the folder holds them when the test runs.
 std::vector<std::string> CorpusFilesThatRead()
 {
     std::vector<std::string> names;
@@ -486,16 +475,27 @@ std::vector<std::string> CorpusFilesThatRead()
     return names;
 }
 
-// The file's name without its extension, with underscores where a test's name takes no dash.
-std::string TestNameOf(const ::testing::TestParamInfo<std::string>& info)
+// Files the fuzzers and users found, and files made here, whose read drops an object that
+// another record names (a current material or layer no manager lists, an attribute whose own
+// attributes broke off, a layer that a face holds and a page shows, no manager listing it, a
+// layer that a page made and the drawing axes name again), or whose records only name an
+// entity that nothing lists (a watermark, a page, a vertex):
+// each opens from the command line and from File > Open, draws, is saved to a new
+// name and written in the two older formats, and each of those opens and draws. The
+// address checker fails the test where a frame or a save touches what the read freed, and
+// the leak checker where a read leaves something to no one.
+TEST_P(OpenRoadFileTest, FilesWhoseRecordsDropWhatOthersNameOpenDrawSaveAndOpenAgain)
 {
-    std::string name = std::filesystem::path(info.param).stem().string();
-    const auto dash = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) == 0; };
-    std::replace_if(name.begin(), name.end(), dash, '_');
-    return name;
+    const std::vector<std::string> files = CorpusFilesThatRead();
+    ASSERT_GE(files.size(), static_cast<std::size_t>(kCorpusShards));
+    for (std::size_t i = static_cast<std::size_t>(GetParam()); i < files.size(); i += kCorpusShards)
+    {
+        SCOPED_TRACE(files[i]);
+        OpenDrawSaveInEachFormatAndOpenAgain((ModelFileCorpus() / files[i]).string());
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Corpus, OpenRoadFileTest, ::testing::ValuesIn(CorpusFilesThatRead()), TestNameOf);
+INSTANTIATE_TEST_SUITE_P(Corpus, OpenRoadFileTest, ::testing::Range(0, kCorpusShards));
 
 // A text's point is the first record to name a face of a definition that only a page's
 // hidden placement brings: the page drops the placement with its definition, and the face,
