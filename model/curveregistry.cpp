@@ -27,6 +27,18 @@ bool ClosesOnItself(const CCurve* curve, const std::vector<CEdge*>& edges)
     });
 }
 
+// Whether the two edges can be the ends of a ring: each is another edge of it, and they meet
+// at a joint where no further edge of the curve does.
+bool MeetAsRingEnds(const CCurve* curve, const CEdge* one, const CEdge* other)
+{
+    if (one == nullptr || other == nullptr || one == other) {
+        return false;
+    }
+    const CVertex* joint = one->GetCommonVertex(other);
+    return joint != nullptr && curve->GetNextCurveEdge(joint, one) == other &&
+           curve->GetNextCurveEdge(joint, other) == one;
+}
+
 // Whether the chain from the curve's first edge to its last starts where it ends, the
 // edges' directions asked afresh: what they cached may answer for other ends.
 bool StartsWhereItEnds(const CCurve* curve)
@@ -69,7 +81,12 @@ bool ResolveEntry(CurveEntry& entry)
         }
     }
     if (oldLast != nullptr) {
-        const bool joined = curve->GetLastEdge() == oldLast || EndsAre(curve, oldFirst, oldLast) ||
+        // A ring may start at any of its joints: the walk puts its seam where other drawn
+        // geometry meets it first, and which joint that is hangs on the way the walk goes,
+        // so a record naming two ends that meet on the ring names a start as good as the
+        // walk's (an oldest-format save of a ring whose seam a newer read put elsewhere).
+        const bool namedRing = ClosesOnItself(curve, entry.edges) && MeetAsRingEnds(curve, oldFirst, oldLast);
+        const bool joined = namedRing || curve->GetLastEdge() == oldLast || EndsAre(curve, oldFirst, oldLast) ||
                             (curve->ChainFromEdge(oldLast, n) == n && curve->GetLastEdge() == oldFirst);
         if (!joined) {
             return false;
@@ -81,7 +98,7 @@ bool ResolveEntry(CurveEntry& entry)
         // directions, an open chain may start and end at one joint and be refitted as a
         // whole circle, while a save in a format that names no end reads back the walk's
         // ends: the walk's ends stand.
-        if (EndsAre(curve, oldFirst, oldLast)) {
+        if (namedRing || EndsAre(curve, oldFirst, oldLast)) {
             CEdge* const walkedFirst = curve->GetFirstEdge();
             CEdge* const walkedLast = curve->GetLastEdge();
             curve->SetFirstEdge(oldFirst);

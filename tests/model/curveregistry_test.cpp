@@ -145,3 +145,26 @@ TEST(CurveRegistry, EndsAnOldRecordNamesTheOtherWayRoundStayOnAPlainCurve)
     EXPECT_EQ(curve->GetStartVertex(), v[2]);
     EXPECT_EQ(curve->GetEndVertex(), v[0]);
 }
+
+// A ring's walk puts its seam at the first joint where other drawn geometry meets it; ends
+// an old record names at another joint of the ring keep the curve, starting there.
+TEST(CurveRegistry, EndsAnOldRecordNamesAtAnyJointOfARingKeepItAsNamed)
+{
+    Topology topology;
+    auto* curve = new CCurve;
+    const std::vector<CVertex*> v{topology.Vertex(0, 0), topology.Vertex(1, 0), topology.Vertex(1, 1),
+                                  topology.Vertex(0, 1)};
+    const auto ring = topology.Chain({v[0], v[1], v[2], v[3], v[0]}, curve);
+    topology.Edge(v[3], topology.Vertex(-1, 2));
+    curve->SetFirstEdge(ring[0]);
+    curve->SetLastEdge(ring[3]);
+    CCurveRegistry::Reset();
+    Register(ring);
+    CCurveRegistry::Resolve(true);
+    for (CEdge* edge : ring) {
+        ASSERT_EQ(edge->GetCurve(), curve);
+    }
+    EXPECT_EQ(curve->GetEdgeCount(), 4);
+    EXPECT_EQ(curve->GetFirstEdge(), ring[0]);
+    EXPECT_EQ(curve->GetLastEdge(), ring[3]);
+}
