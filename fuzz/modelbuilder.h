@@ -816,10 +816,12 @@ private:
         if (entity == nullptr || entity->GetParent() == nullptr) {
             return;
         }
-        // A face stays listed: the model takes one out of its list only to erase it, which
-        // takes its uses out of its edges' rings, while one taken out here would leave them
-        // there, held through edges its save writes without them.
-        if (dynamic_cast<CFace*>(entity) != nullptr) {
+        // A face or an edge stays listed: the model takes one out of its list only to erase
+        // it, which takes a face's uses out of its edges' rings and an edge out of its curve
+        // and its vertices, while one taken out here would leave them there, held through
+        // what its save writes without it. Edges no list holds are made so (MakeEdge,
+        // MakeCurve).
+        if (dynamic_cast<CFace*>(entity) != nullptr || dynamic_cast<CEdge*>(entity) != nullptr) {
             return;
         }
         auto* list = dynamic_cast<IEntityContainer*>(entity->GetParent());
