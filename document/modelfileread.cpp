@@ -285,26 +285,11 @@ std::vector<CObject*> MadeByNamingReferences(const CArchive& ar, const std::vect
     return made;
 }
 
-// Whether the model holds the entity once the read has decided what goes: each holder up
-// from it stays, up to the root component. What the read drops stays in memory until the
-// archive closes, so its holders can still be asked. Holders nest as deep as the records
-// that made them.
+// Whether the model holds the entity once the read has decided what goes: it has a holder,
+// and each holder up from it stays, up to the root component.
 bool HeldThroughItsHolders(const CArchive& ar, const CEntity* entity, const CComponent* root)
 {
-    if (ar.WillDelete(entity)) {
-        return false;
-    }
-    const CEntity* holder = entity->GetParent();
-    for (int depth = 0; holder != nullptr && depth <= 2 * CArchive::kMaxObjectNesting; ++depth) {
-        if (ar.WillDelete(holder)) {
-            return false;
-        }
-        if (holder == root) {
-            return true;
-        }
-        holder = holder->GetParent();
-    }
-    return false;
+    return entity->GetParent() != nullptr && TopHolderUnlessDropped(ar, entity) == root;
 }
 
 // A page's lists keep every entry until the read has decided what goes and what the model

@@ -15,7 +15,7 @@
 
 COrphanUses::COrphanUses(const CArchive& ar, const std::vector<const CEntity*>& orphans,
                          const std::vector<const CObject*>& inPlace)
-    : m_ar(ar), m_orphans(orphans.begin(), orphans.end())
+    : m_orphans(orphans.begin(), orphans.end())
 {
     for (const CObject* member : inPlace) {
         if (member != nullptr) {
@@ -25,7 +25,7 @@ COrphanUses::COrphanUses(const CArchive& ar, const std::vector<const CEntity*>& 
     for (UINT i = 1; i <= ar.GetMapCount(); ++i) {
         if (const CObject* object = ar.GetLoadedObject(i)) {
             const auto* entity = dynamic_cast<const CEntity*>(object);
-            NoteUses(*object, entity != nullptr && Goes(entity));
+            NoteUses(*object, entity != nullptr && TopHolderUnlessDropped(ar, entity) == nullptr);
         }
     }
     for (const CObject* dropped : ar.GetPendingDeletes()) {
@@ -38,17 +38,19 @@ bool COrphanUses::IsAdopted(const CEntity* orphan) const
     return m_usedByWhatStays.contains(orphan) || !m_usedByWhatGoes.contains(orphan);
 }
 
-// Whether the entity or a holder up from it is dropped. Holders nest as deep as the
-// records that made them.
-bool COrphanUses::Goes(const CEntity* entity) const
+const CEntity* TopHolderUnlessDropped(const CArchive& ar, const CEntity* entity)
 {
-    for (int depth = 0; entity != nullptr && depth <= 2 * CArchive::kMaxObjectNesting; ++depth) {
-        if (m_ar.WillDelete(entity)) {
-            return true;
+    for (int depth = 0; depth <= 2 * CArchive::kMaxObjectNesting; ++depth) {
+        if (ar.WillDelete(entity)) {
+            return nullptr;
         }
-        entity = entity->GetParent();
+        const CEntity* holder = entity->GetParent();
+        if (holder == nullptr) {
+            return entity;
+        }
+        entity = holder;
     }
-    return false;
+    return entity;
 }
 
 void COrphanUses::NoteUses(const CObject& user, bool goes)

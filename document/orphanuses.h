@@ -13,6 +13,12 @@ class CArchive;
 class CEntity;
 class CObject;
 
+// The topmost holder up from the entity (the entity itself when it has none), or null when
+// the entity or a holder on the way is what the read drops: what a read drops stays in
+// memory until the archive closes, so its holders can still be asked. Holders nest as deep
+// as the records that made them.
+[[nodiscard]] const CEntity* TopHolderUnlessDropped(const CArchive& ar, const CEntity* entity);
+
 class COrphanUses
 {
 public:
@@ -30,9 +36,7 @@ public:
 private:
     void NoteUses(const CObject& user, bool goes);
     void NoteUse(const CObject* used, bool goes);
-    [[nodiscard]] bool Goes(const CEntity* entity) const;
 
-    const CArchive& m_ar;
     std::unordered_set<const CObject*> m_orphans;
     std::unordered_set<const CObject*> m_usedByWhatStays;
     std::unordered_set<const CObject*> m_usedByWhatGoes;
