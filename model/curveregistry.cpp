@@ -76,8 +76,16 @@ bool ResolveEntry(CurveEntry& entry)
     // named another).
     if (oldFirst == nullptr && curve->IsClosed(true)) {
         CEdge* start = curve->FindEdgeAtStoredStart(entry.edges);
-        if (start != nullptr && start != curve->GetFirstEdge() && curve->ChainFromEdge(start, n) != n) {
-            return false;
+        if (start != nullptr && start != curve->GetFirstEdge()) {
+            if (curve->ChainFromEdge(start, n) != n) {
+                return false;
+            }
+            // The walk would put the seam where other drawn geometry meets the ring; the
+            // axes name the start as well as an older record's ends do.
+            if (ClosesOnItself(curve, entry.edges)) {
+                curve->SetFirstEdge(start);
+                curve->SetLastEdge(curve->GetNextCurveEdge(CCurve::GetStartVertexAlong(start), start));
+            }
         }
     }
     if (oldLast != nullptr) {
