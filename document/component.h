@@ -205,6 +205,9 @@ public:
     [[nodiscard]] bool ContainsConstructionLine() const;
     // The section planes among the entities (valid with the bounds).
     [[nodiscard]] const std::vector<CDrawingElement*>& GetSectionPlanes() const;
+    // Whether the bounds and the section planes found with them stand (asking for either
+    // then finds nothing afresh).
+    [[nodiscard]] bool AreBoundsValid() const { return m_boundsValid; }
     // The active section plane; null without one or when another component holds it.
     [[nodiscard]] CDrawingElement* GetActiveSectionPlane() const;
     // Test hook, for the fuzz targets' reference walk (fuzz/referencewalk.h): the active
@@ -226,7 +229,6 @@ public:
     void TakeMeshBounds(const CBoundingBox3d& mesh, const std::vector<std::size_t>& others) const;
 
 protected:
-    [[nodiscard]] bool AreBoundsValid() const { return m_boundsValid; }
     // The entity's extents grow the bounds. Edges and faces of a component that keeps
     // the base behaviour add theirs without this call.
     virtual void AddEntityBounds(const CDrawingElement* entity) const;

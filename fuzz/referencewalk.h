@@ -13,14 +13,14 @@
 // vertex's edges, an edge's vertices, curve and first use, an edge use's edge, loop and
 // partners, a loop's face and first use, a face's loops and back material, a curve's end
 // edges; a component's entities, managers, definition list, relationship map and active
-// section plane, a definition's placements, behaviour and thumbnail, a placement's
+// section plane and the section planes found with its bounds, a definition's placements, behaviour and thumbnail, a placement's
 // definition, the component axes' owner; the members of every list and a manager's current
 // layer or material, the page list's selected page; a relationship's ends; a layer's
 // material, a material's texture, the pictures of a texture, a thumbnail and a watermark, a
 // thumbnail's camera; a page's camera, settings, axes, hidden elements, layers and section
 // planes; a text's anchor and font, a dimension's points or edge (an anchor or a point: the
 // entities and the placements of the paths down to them), a style's font; a page's, the page
-// list's and a style's model; and the model's own members, watermarks, preview, what it
+// list's, a style's, a component's and the display settings' model; and the model's own members, watermarks, preview, what it
 // keeps for names, its active path and its selection.
 //
 // A reference to an object the census saw destroyed is told without looking into it; one
@@ -63,6 +63,8 @@
 #include "document/materialmanager.h"
 #include "document/modelpointref.h"
 #include "document/pagelist.h"
+#include "document/renderingoptions.h"
+#include "document/shadowinfo.h"
 #include "document/tarnwickmodel.h"
 #include "document/texture.h"
 #include "document/thumbnail.h"
@@ -90,6 +92,9 @@ public:
     // Members read in place inside members read in place: the model's root component's
     // managers, and deeper for a damaged model's sake.
     static constexpr int kMostReadInPlace = 4;
+    // Holders up from an entity before its model is not asked for: a parent loop, or a
+    // nesting deeper than any read keeps.
+    static constexpr int kDeepestHolders = 100000;
 
     // `destroyedClass`: the class of an object the census saw destroyed, null for any other.
     explicit CReferenceWalk(std::function<const char*(const CObject*)> destroyedClass)
@@ -185,6 +190,18 @@ private:
         if (named != nullptr && named != m_model) {
             Tell(holder, "model", "another model");
         }
+    }
+    // The model an entity answers for, which a component or a page's settings keep or ask
+    // their holders for: asked only when every holder up from the entity lives.
+    void CheckModelUp(const CEntity& entity)
+    {
+        int depth = 0;
+        for (const CEntity* up = entity.CEntity::GetParent(); up != nullptr; up = up->CEntity::GetParent()) {
+            if (m_destroyedClass(up) != nullptr || ++depth > kDeepestHolders) {
+                return;
+            }
+        }
+        CheckModel(entity, entity.GetModel());
     }
     template <typename List>
     void CheckEach(const CObject& holder, const char* what, const List& list, bool required = true)
@@ -303,6 +320,11 @@ private:
             CheckReadIn(object, "definition list", component->GetDefinitionList());
             CheckReadIn(object, "relationship map", component->GetRelationshipMap());
             Check(object, "active section plane", component->GetStoredActiveSectionPlane());
+            // The planes found with the bounds, kept until the bounds are asked for again.
+            if (component->AreBoundsValid()) {
+                CheckEach(object, "section plane", component->GetSectionPlanes());
+            }
+            CheckModelUp(*component);
             if (const auto* definition = dynamic_cast<const CComponentDefinition*>(&object)) {
                 CheckEach(object, "placement", definition->GetInstances());
                 CheckReadIn(object, "behaviour", definition->GetBehavior());
@@ -404,6 +426,8 @@ private:
             Check(object, "picture", thumbnail->GetImage());
         } else if (const auto* watermark = dynamic_cast<const CWatermark*>(&object)) {
             Check(object, "picture", watermark->GetImage());
+        } else if (dynamic_cast<const CRenderingOptions*>(&object) || dynamic_cast<const CShadowInfo*>(&object)) {
+            CheckModelUp(static_cast<const CEntity&>(object));
         } else if (const auto* page = dynamic_cast<const CTarnwickPage*>(&object)) {
             CheckModel(object, page->GetOwnerModel());
             if (const auto* view = dynamic_cast<const CViewPage*>(page)) {
