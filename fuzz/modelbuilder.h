@@ -149,7 +149,10 @@ public:
             for (const int format : formats) {
                 built.files.push_back(WriteModelBytes(model, format));
                 // After the save, which may make what it writes (a definition's new thumbnail).
-                built.held.push_back(CModelSummary(model, format != 3000).GetCounts());
+                // What a seed's read kept for a record the builder took out (a relationship)
+                // is held by the model still but no longer its save's, as after an erase.
+                built.held.push_back(
+                    CModelSummary(model, format != 3000, CModelSummary::EUnnamedKept::kLeftOut).GetCounts());
             }
         } catch (...) {
             builder.Adopt();

@@ -10,7 +10,10 @@
 // walk's order, which follows the lists that hold them (a definition list in the order a
 // save writes it) and not their addresses: the same in a model and in the read of its save.
 // What the model keeps only for naming references is walked where a reference first names
-// it, in that order, and what no reference names last. Linear in the objects and references.
+// it, in that order, and what no reference names last, or not at all when asked: a save
+// writes such an object only through a record that names it, and the model keeps it after
+// letting go of the last one (erasing a face erases the relationships it ends), so a read
+// of that save holds none of it. Linear in the objects and references.
 #include <cstddef>
 #include <map>
 #include <string>
@@ -34,10 +37,20 @@
 class CModelSummary
 {
 public:
+    // What the model keeps only for naming references and no reference names: counted (to
+    // compare a read with the read of its save), or left out (for a model that may have let
+    // go of the records naming it, as a save has nowhere to write it then).
+    enum class EUnnamedKept
+    {
+        kCounted,
+        kLeftOut
+    };
+
     // Without attributes, the entities' attribute containers and their attributes are
     // left out, for the oldest format, which stores none; so are the page layers it does
     // not list.
-    explicit CModelSummary(const CTarnwickModel& model, bool attributes = true)
+    explicit CModelSummary(const CTarnwickModel& model, bool attributes = true,
+                           EUnnamedKept unnamed = EUnnamedKept::kCounted)
         : m_walk([](const CObject*) { return false; }, attributes), m_attributes(attributes)
     {
         m_walk.FollowSavedOrder();
@@ -53,7 +66,7 @@ public:
         };
         visit();
         for (const CEntity* entity : model.GetKeptForNames()) {
-            if (!m_walk.GetReached().contains(entity)) {
+            if (unnamed == EUnnamedKept::kCounted && !m_walk.GetReached().contains(entity)) {
                 Know(entity, kept);
                 visit();
             }

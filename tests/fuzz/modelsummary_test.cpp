@@ -5,15 +5,21 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "annotations/dimensionlinear.h"
 #include "annotations/text.h"
 #include "document/basedoc.h"
 #include "document/classregistration.h"
 #include "fuzz/modeluse.h"
+#include "model/face.h"
+#include "model/relationship.h"
+#include "model/relationshipmap.h"
 #include "model/undosuspender.h"
+#include "samplegen/geometrybuilder.h"
 #include "samplegen/housemodel.h"
 #include "samplegen/modelfiles.h"
 #include "samplegen/seedmodels.h"
@@ -105,6 +111,49 @@ TEST_F(ModelSummary, WithoutAttributesTheAttributeContainersAreNotCounted)
         CModelSummary(document.GetModel()).FirstDifference(CModelSummary(document.GetModel(), false));
     EXPECT_EQ(difference.rfind("1 CAttribute", 0), 0u) << difference;
     EXPECT_NE(difference.find(" against none"), std::string::npos) << difference;
+}
+
+// A dimension that only a relationship names, which also ends at a face, is kept by the
+// read; erasing the face erases the relationship, and the model keeps the dimension with
+// nothing left to write it in: a summary that leaves out what no reference names holds what
+// the read of the save holds.
+TEST_F(ModelSummary, WhatTheModelKeepsForARecordItErasedIsLeftOutWhenAsked)
+{
+    const auto dimension = std::make_unique<CDimensionLinear>();
+    ModelBytes file;
+    {
+        CBaseDoc built;
+        const CurrentModelScope scope(&built.GetModel());
+        const CUndoSuspender suspender;
+        CComponent& root = *built.GetModel().GetRootComponent();
+        const CGeometryBuilder builder(root);
+        CFace* face = builder.Face({builder.Vertex({0, 0, 0}), builder.Vertex({1, 0, 0}), builder.Vertex({1, 1, 0})},
+                                   {0, 0, 1});
+        root.GetRelationshipMap()->AddRelationship(new CRelationship(face, dimension.get()));
+        file = WriteModelBytes(built.GetModel(), 5000);
+    }
+    CBaseDoc document;
+    ReadModelBytes(file, document.GetModel());
+    CComponent& root = *document.GetModel().GetRootComponent();
+    CFace* face = nullptr;
+    for (CDrawingElement* element : root.GetEntityList())
+        if (auto* found = dynamic_cast<CFace*>(element))
+            face = found;
+    ASSERT_NE(face, nullptr);
+    ASSERT_EQ(root.GetRelationshipMap()->GetCount(), 1);
+    {
+        const CurrentModelScope scope(&document.GetModel());
+        const CUndoSuspender suspender;
+        root.EraseEntity(face);
+    }
+    EXPECT_EQ(root.GetRelationshipMap()->GetCount(), 0);
+    CBaseDoc again;
+    ReadModelBytes(modeluse::SavedWithoutStamp(document.GetModel(), 5000), again.GetModel());
+    const CModelSummary read(again.GetModel());
+    const std::string counted = CModelSummary(document.GetModel()).FirstDifference(read);
+    EXPECT_EQ(counted, "1 CDimensionLinear against none") << counted;
+    EXPECT_EQ(CModelSummary(document.GetModel(), true, CModelSummary::EUnnamedKept::kLeftOut).FirstDifference(read),
+              "");
 }
 
 }  // namespace
