@@ -13,7 +13,8 @@
 // it, in that order, and what no reference names last, or not at all when asked: a save
 // writes such an object only through a record that names it, and the model keeps it after
 // letting go of the last one (erasing a face erases the relationships it ends), so a read
-// of that save holds none of it. Linear in the objects and references.
+// of that save holds none of it, nor the uses in its faces' loops that listed edges reach;
+// the edges kept with a face a reference names are still walked, last. Linear in the objects and references.
 #include <cstddef>
 #include <map>
 #include <string>
@@ -32,6 +33,7 @@
 #include "document/tarnwickmodel.h"
 #include "document/viewpage.h"
 #include "fuzz/ownershipwalk.h"
+#include "model/edgeuse.h"
 #include "model/relationship.h"
 
 class CModelSummary
@@ -65,14 +67,20 @@ public:
             }
         };
         visit();
+        const bool leftOut = unnamed == EUnnamedKept::kLeftOut;
+        // Left out, an edge kept with a face that a reference names is still written
+        // through the face's loops.
+        const std::unordered_set<const CObject*> usedEdges = leftOut ? EdgesOfWalkedLoops() : kept;
         for (const CEntity* entity : model.GetKeptForNames()) {
-            if (unnamed == EUnnamedKept::kCounted && !m_walk.GetReached().contains(entity)) {
+            if (!m_walk.GetReached().contains(entity) && usedEdges.contains(entity)) {
                 Know(entity, kept);
                 visit();
             }
         }
         for (const CObject* object : m_walk.GetOrder()) {
-            ++m_counts[object->GetRuntimeClass()->m_lpszClassName];
+            if (!leftOut || !IsUseOfUnwalkedLoop(*object)) {
+                ++m_counts[object->GetRuntimeClass()->m_lpszClassName];
+            }
         }
     }
     CModelSummary(const CModelSummary&) = delete;
@@ -111,6 +119,26 @@ public:
     [[nodiscard]] const std::vector<std::string>& GetReferences() const { return m_references; }
 
 private:
+    // A save writes an edge use with its loop's face: a use the walk reached only through
+    // the ring round a listed edge, its face one that is left out, is not written.
+    [[nodiscard]] bool IsUseOfUnwalkedLoop(const CObject& object) const
+    {
+        const auto* use = dynamic_cast<const CEdgeUse*>(&object);
+        return use != nullptr && !m_walk.GetReached().contains(use->GetLoop());
+    }
+
+    // The edges that the uses in the walked loops lie on.
+    [[nodiscard]] std::unordered_set<const CObject*> EdgesOfWalkedLoops() const
+    {
+        std::unordered_set<const CObject*> edges;
+        for (const CObject* object : m_walk.GetOrder()) {
+            if (const auto* use = dynamic_cast<const CEdgeUse*>(object); use != nullptr && !IsUseOfUnwalkedLoop(*use)) {
+                edges.insert(use->GetEdge());
+            }
+        }
+        return edges;
+    }
+
     // The object's name: its class and place among those of its class, "null", or, for
     // one the model does not hold, its class and "unheld". What the model keeps for names
     // is walked, and known, when first named.

@@ -5,21 +5,19 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "annotations/dimensionlinear.h"
 #include "annotations/text.h"
 #include "document/basedoc.h"
 #include "document/classregistration.h"
+#include "document/component.h"
+#include "document/componentinstance.h"
 #include "fuzz/modeluse.h"
-#include "model/face.h"
 #include "model/relationship.h"
 #include "model/relationshipmap.h"
 #include "model/undosuspender.h"
-#include "samplegen/geometrybuilder.h"
 #include "samplegen/housemodel.h"
 #include "samplegen/modelfiles.h"
 #include "samplegen/seedmodels.h"
@@ -113,47 +111,40 @@ TEST_F(ModelSummary, WithoutAttributesTheAttributeContainersAreNotCounted)
     EXPECT_NE(difference.find(" against none"), std::string::npos) << difference;
 }
 
-// A dimension that only a relationship names, which also ends at a face, is kept by the
-// read; erasing the face erases the relationship, and the model keeps the dimension with
-// nothing left to write it in: a summary that leaves out what no reference names holds what
-// the read of the save holds.
-TEST_F(ModelSummary, WhatTheModelKeepsForARecordItErasedIsLeftOutWhenAsked)
+// A face and the edges no list holds that it uses, kept for the relationship that names the
+// face: the relationship goes with the placement at its other end, as an erase takes it, and
+// the model keeps them named by nothing (an undo may bring the link back). No save writes
+// them, nor the uses round the listed edges that the face's loops make: a summary that
+// leaves out what no reference names holds what the read of the save holds.
+TEST_F(ModelSummary, WhatTheModelKeepsForALinkAnEraseTookIsLeftOutWhenAsked)
 {
-    const auto dimension = std::make_unique<CDimensionLinear>();
-    ModelBytes file;
-    {
-        CBaseDoc built;
-        const CurrentModelScope scope(&built.GetModel());
-        const CUndoSuspender suspender;
-        CComponent& root = *built.GetModel().GetRootComponent();
-        const CGeometryBuilder builder(root);
-        CFace* face = builder.Face({builder.Vertex({0, 0, 0}), builder.Vertex({1, 0, 0}), builder.Vertex({1, 1, 0})},
-                                   {0, 0, 1});
-        root.GetRelationshipMap()->AddRelationship(new CRelationship(face, dimension.get()));
-        file = WriteModelBytes(built.GetModel(), 5000);
-    }
+    std::ifstream in(std::filesystem::path(GLIMRA_SOURCE_DIR) / "fuzz" / "corpus" / "model_file" /
+                         "relationship-names-a-face-whose-edges-no-list-holds.twk",
+                     std::ios::binary);
     CBaseDoc document;
-    ReadModelBytes(file, document.GetModel());
-    CComponent& root = *document.GetModel().GetRootComponent();
-    CFace* face = nullptr;
-    for (CDrawingElement* element : root.GetEntityList())
-        if (auto* found = dynamic_cast<CFace*>(element))
-            face = found;
-    ASSERT_NE(face, nullptr);
-    ASSERT_EQ(root.GetRelationshipMap()->GetCount(), 1);
+    CTarnwickModel& model = document.GetModel();
+    ReadModelBytes(ModelBytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()}, model);
+    const CModelSummary named(model);
+    CRelationshipMap* relationships = model.GetRootComponent()->GetRelationshipMap();
+    ASSERT_EQ(relationships->GetCount(), 1);
+    auto* placement = dynamic_cast<CComponentInstance*>(relationships->GetRelationship(0)->GetSecond());
+    ASSERT_NE(placement, nullptr);
     {
-        const CurrentModelScope scope(&document.GetModel());
+        const CurrentModelScope scope(&model);
         const CUndoSuspender suspender;
-        root.EraseEntity(face);
+        model.GetRootComponent()->EraseEntity(placement);
     }
-    EXPECT_EQ(root.GetRelationshipMap()->GetCount(), 0);
+    ASSERT_EQ(relationships->GetCount(), 0);
+    const CModelSummary unnamed(model, true, CModelSummary::EUnnamedKept::kLeftOut);
+    const auto count = [](const CModelSummary& summary, const char* name) {
+        const auto found = summary.GetCounts().find(name);
+        return found != summary.GetCounts().end() ? found->second : 0u;
+    };
+    EXPECT_EQ(count(named, "CFace") - count(unnamed, "CFace"), 1u);
+    EXPECT_EQ(count(named, "CEdge") - count(unnamed, "CEdge"), 14u);
     CBaseDoc again;
-    ReadModelBytes(modeluse::SavedWithoutStamp(document.GetModel(), 5000), again.GetModel());
-    const CModelSummary read(again.GetModel());
-    const std::string counted = CModelSummary(document.GetModel()).FirstDifference(read);
-    EXPECT_EQ(counted, "1 CDimensionLinear against none") << counted;
-    EXPECT_EQ(CModelSummary(document.GetModel(), true, CModelSummary::EUnnamedKept::kLeftOut).FirstDifference(read),
-              "");
+    ReadModelBytes(modeluse::SavedWithoutStamp(model, 5000), again.GetModel());
+    EXPECT_EQ(unnamed.FirstDifference(CModelSummary(again.GetModel())), "");
 }
 
 }  // namespace
