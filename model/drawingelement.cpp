@@ -15,6 +15,7 @@
 #include "platform/profile.h"
 #include "model/drawinggeneration.h"
 #include "model/validitylog.h"
+#include "model/wholemodelrelease.h"
 #include "drawapi/pickhelper.h"
 #include "drawapi/tarnisview.h"
 
@@ -155,7 +156,10 @@ void CDrawingElement::WriteRecord(CArchive& ar) const
 
 void CDrawingElement::Erase()
 {
-    if (m_material != nullptr) {
+    // When the whole model goes, its materials go with it, and one may have gone already:
+    // an element may show a material that another component's manager holds, and that
+    // component may go first. Nothing is left to count the uses for then.
+    if (m_material != nullptr && !CWholeModelRelease::IsActive()) {
         m_material->RemoveUse(true);
     }
     CEntity::Erase();
