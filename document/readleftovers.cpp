@@ -368,11 +368,28 @@ std::size_t CReadLeftovers::Drop()
 
 std::vector<CObject*> CReadLeftovers::GetKeptForNames() const
 {
+    // What a candidate that stays names stays for that name, as what a record outside the
+    // candidates names does: nothing else may hold it (a placement only a dimension's path
+    // names), and reached, it was not dropped.
+    std::vector<const CObject*> namedByKept;
+    for (const auto& [holder, named] : m_namedByCandidates) {
+        if (IsReached(holder)) {
+            namedByKept.push_back(named);
+        }
+    }
+    std::sort(namedByKept.begin(), namedByKept.end());
     std::vector<CObject*> kept;
     for (CObject* object : m_candidatesAsRead) {
-        if (IsNamed(object)) {
+        if (IsNamed(object) || (IsReached(object) && In(namedByKept, object))) {
             kept.push_back(object);
         }
     }
     return kept;
+}
+
+bool CReadLeftovers::IsReached(const CObject* object) const
+{
+    const auto found = std::lower_bound(m_candidates.begin(), m_candidates.end(), object);
+    const auto index = static_cast<std::size_t>(found - m_candidates.begin());
+    return found != m_candidates.end() && *found == object && index < m_reached.size() && m_reached[index];
 }

@@ -44,6 +44,8 @@ private:
     [[nodiscard]] bool IsCandidate(const CObject* object) const;
     [[nodiscard]] bool IsHeldFromOutside(const CObject* object) const;
     [[nodiscard]] bool IsNamed(const CObject* object) const;
+    // Whether the candidate was reached from what stays (false before Drop).
+    [[nodiscard]] bool IsReached(const CObject* object) const;
     [[nodiscard]] bool IsPartOfWhatGoes(const CObject* object) const;
     void NoteListedFromOutside();
     void Reach(const CObject* object);
