@@ -70,9 +70,9 @@ public:
         const bool leftOut = unnamed == EUnnamedKept::kLeftOut;
         // Left out, an edge kept with a face that a reference names is still written
         // through the face's loops.
-        const std::unordered_set<const CObject*> usedEdges = leftOut ? EdgesOfWalkedLoops() : kept;
+        const std::unordered_set<const CObject*> usedEdges = leftOut ? EdgesOfWalkedLoops() : decltype(kept){};
         for (const CEntity* entity : model.GetKeptForNames()) {
-            if (!m_walk.GetReached().contains(entity) && usedEdges.contains(entity)) {
+            if (!m_walk.GetReached().contains(entity) && (!leftOut || usedEdges.contains(entity))) {
                 Know(entity, kept);
                 visit();
             }
