@@ -8,6 +8,7 @@
 #include "document/componentinstance.h"
 #include "document/definitionlist.h"
 #include "document/dib.h"
+#include "document/layer.h"
 #include "document/layermanager.h"
 #include "document/materialmanager.h"
 #include "document/tarnwickmodel.h"
@@ -158,6 +159,38 @@ bool LetGoOfWhatWasJoined(const std::vector<CObject*>& made)
     return attributesLetGo;
 }
 
+// The layers a dropped component's layer manager holds that the read did not make go with
+// it: the default layer its constructor made, which a manager record listing no layers
+// keeps. No record can name such a layer, and the model adopts only what the read made.
+void AddDroppedComponentsOwnLayers(const CArchive& ar, std::vector<CObject*>& dropped)
+{
+    std::vector<const CLayerManager*> managers;
+    for (const CObject* object : dropped) {
+        if (const auto* component = dynamic_cast<const CComponent*>(object);
+            component != nullptr && component->GetLayerManager() != nullptr) {
+            managers.push_back(component->GetLayerManager());
+        }
+    }
+    if (managers.empty()) {
+        return;
+    }
+    // The archive noted every layer it made.
+    std::vector<CObject*> made;
+    for (const UINT i : ar.GetNotedObjects()) {
+        if (CObject* object = ar.GetLoadedObject(i); dynamic_cast<const CLayer*>(object) != nullptr) {
+            made.push_back(object);
+        }
+    }
+    SortUnique(made);
+    for (const CLayerManager* manager : managers) {
+        for (CLayer* layer : manager->GetLayers()) {
+            if (layer != nullptr && layer->GetParent() == manager && !IsIn(made, layer)) {
+                dropped.push_back(layer);
+            }
+        }
+    }
+}
+
 // A dropped holder of a picture gives back its use now: the archive frees the picture, if
 // it goes too, in no set order with the holder.
 void GiveBackPictures(CArchive& ar, CObject* object)
@@ -221,6 +254,7 @@ void ForgetBackReferences(const std::vector<CObject*>& dropped)
 
 void CLoadSession::DropObjects(CArchive& ar, std::vector<CObject*> dropped)
 {
+    AddDroppedComponentsOwnLayers(ar, dropped);
     SortUnique(dropped);
     if (LetGoOfWhatWasJoined(dropped)) {
         ar.NoteObjectsMayBeLeft();
