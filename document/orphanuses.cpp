@@ -31,6 +31,14 @@ COrphanUses::COrphanUses(const CArchive& ar, const std::vector<const CEntity*>& 
     for (const CObject* dropped : ar.GetPendingDeletes()) {
         NoteUses(*dropped, true);
     }
+    // A naming record uses what it names as long as its holder stays: a layer that a kept
+    // relationship's end names stays with it, whatever else used it.
+    for (const CArchive::NamedRange& run : ar.GetNamedObjects()) {
+        NoteNamed(ar, ar.GetLoadedObject(run.first), run.holder);
+    }
+    for (const CArchive::NamedEarlier& entry : ar.GetNamedEarlier()) {
+        NoteNamed(ar, entry.object, entry.holder);
+    }
 }
 
 bool COrphanUses::IsAdopted(const CEntity* orphan) const
@@ -86,6 +94,20 @@ void COrphanUses::NoteUses(const CObject& user, bool goes)
     } else if (const auto* dimensionStyle = dynamic_cast<const CDimensionStyle*>(&user)) {
         NoteUse(dimensionStyle->PeekFont(), goes);
     }
+}
+
+// holderNumber: the object whose record names it (0: a record read in place, which stays).
+void COrphanUses::NoteNamed(const CArchive& ar, const CObject* named, UINT holderNumber)
+{
+    if (named == nullptr || !m_orphans.contains(named)) {
+        return;
+    }
+    // A holder the read dropped reads as null.
+    const CObject* holder = holderNumber != 0 ? ar.GetLoadedObject(holderNumber) : nullptr;
+    const auto* entity = dynamic_cast<const CEntity*>(holder);
+    const bool goes = (holderNumber != 0 && holder == nullptr) ||
+                      (entity != nullptr && TopHolderUnlessDropped(ar, entity) == nullptr);
+    NoteUse(named, goes);
 }
 
 void COrphanUses::NoteUse(const CObject* used, bool goes)

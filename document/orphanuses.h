@@ -1,13 +1,15 @@
 #pragma once
-// COrphanUses: whether what stays of a read uses the layers, materials and fonts that no
-// list holds once the read's drops are decided. The model adopts those, but one that only
-// what the read drops uses (a dropped component's current layer) goes with it: what
-// goes, goes with what it used. One that nothing the read made is seen to use is adopted,
-// as every orphan used to be. Made only when there are orphans: it looks at every object
-// the read made.
+// COrphanUses: whether what stays of a read uses (or names, through a naming record) the
+// layers, materials and fonts that no list holds once the read's drops are decided. The
+// model adopts those, but one that only what the read drops uses (a dropped component's
+// current layer) goes with it: what goes, goes with what it used. One that nothing the
+// read made is seen to use is adopted, as every orphan used to be. Made only when there
+// are orphans: it looks at every object the read made.
 
 #include <unordered_set>
 #include <vector>
+
+#include "platform/types.h"
 
 class CArchive;
 class CEntity;
@@ -35,6 +37,7 @@ public:
 
 private:
     void NoteUses(const CObject& user, bool goes);
+    void NoteNamed(const CArchive& ar, const CObject* named, UINT holderNumber);
     void NoteUse(const CObject* used, bool goes);
 
     std::unordered_set<const CObject*> m_orphans;
