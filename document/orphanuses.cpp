@@ -102,11 +102,9 @@ void COrphanUses::NoteNamed(const CArchive& ar, const CObject* named, UINT holde
     if (named == nullptr || !m_orphans.contains(named)) {
         return;
     }
-    // A holder the read dropped reads as null.
-    const CObject* holder = holderNumber != 0 ? ar.GetLoadedObject(holderNumber) : nullptr;
-    const auto* entity = dynamic_cast<const CEntity*>(holder);
-    const bool goes = (holderNumber != 0 && holder == nullptr) ||
-                      (entity != nullptr && TopHolderUnlessDropped(ar, entity) == nullptr);
+    const auto* holder = dynamic_cast<const CEntity*>(holderNumber != 0 ? ar.GetLoadedObject(holderNumber) : nullptr);
+    const bool goes = ar.HasLostItsHolder(holderNumber) ||
+                      (holder != nullptr && TopHolderUnlessDropped(ar, holder) == nullptr);
     NoteUse(named, goes);
 }
 

@@ -3,8 +3,8 @@
 // layers, materials and fonts that no list holds once the read's drops are decided. The
 // model adopts those, but one that only what the read drops uses (a dropped component's
 // current layer) goes with it: what goes, goes with what it used. One that nothing the
-// read made is seen to use is adopted, as every orphan used to be. Made only when there
-// are orphans: it looks at every object the read made.
+// read made is seen to use or name is adopted, as every orphan used to be. Made only
+// when there are orphans: it looks at every object the read made.
 
 #include <unordered_set>
 #include <vector>

@@ -1,6 +1,7 @@
 #include "document/readleftovers.h"
 
 #include <algorithm>
+#include <optional>
 #include <unordered_set>
 
 #include "annotations/watermark.h"
@@ -162,6 +163,15 @@ bool CReadLeftovers::IsCandidate(const CObject* object) const
     return std::binary_search(m_candidates.begin(), m_candidates.end(), object);
 }
 
+std::optional<std::size_t> CReadLeftovers::IndexOf(const CObject* object) const
+{
+    const auto found = std::lower_bound(m_candidates.begin(), m_candidates.end(), object);
+    if (found == m_candidates.end() || *found != object) {
+        return std::nullopt;
+    }
+    return static_cast<std::size_t>(found - m_candidates.begin());
+}
+
 bool CReadLeftovers::IsNamed(const CObject* object) const
 {
     return In(m_named, object);
@@ -225,13 +235,12 @@ bool CReadLeftovers::IsPartOfWhatGoes(const CObject* object) const
         if (IsAdopted(holder)) {
             return false;
         }
-        const auto found = std::lower_bound(m_candidates.begin(), m_candidates.end(), holder);
-        if (found == m_candidates.end() || *found != holder) {
+        const std::optional<std::size_t> index = IndexOf(holder);
+        if (!index) {
             return false;
         }
-        const auto index = static_cast<std::size_t>(found - m_candidates.begin());
         if (IsDroppable(holder)) {
-            return !m_reached[index];
+            return !m_reached[*index];
         }
         holder = holder->GetParent();
     }
@@ -276,13 +285,9 @@ void CReadLeftovers::Reach(const CObject* object)
     if (object == nullptr) {
         return;
     }
-    const auto found = std::lower_bound(m_candidates.begin(), m_candidates.end(), object);
-    if (found == m_candidates.end() || *found != object) {
-        return;
-    }
-    const auto index = static_cast<std::size_t>(found - m_candidates.begin());
-    if (!m_reached[index]) {
-        m_reached[index] = true;
+    const std::optional<std::size_t> index = IndexOf(object);
+    if (index && !m_reached[*index]) {
+        m_reached[*index] = true;
         m_pending.push_back(object);
     }
 }
@@ -389,7 +394,6 @@ std::vector<CObject*> CReadLeftovers::GetKeptForNames() const
 
 bool CReadLeftovers::IsReached(const CObject* object) const
 {
-    const auto found = std::lower_bound(m_candidates.begin(), m_candidates.end(), object);
-    const auto index = static_cast<std::size_t>(found - m_candidates.begin());
-    return found != m_candidates.end() && *found == object && index < m_reached.size() && m_reached[index];
+    const std::optional<std::size_t> index = IndexOf(object);
+    return index && *index < m_reached.size() && m_reached[*index];
 }

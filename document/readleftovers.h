@@ -10,6 +10,7 @@
 // held by the model, which keeps it. The other kinds (materials, layers, fonts,
 // definitions) have their holders settled by the model, which adopts them.
 
+#include <optional>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -42,6 +43,8 @@ public:
 private:
     void AddNamed(const CObject* object, UINT holderNumber);
     [[nodiscard]] bool IsCandidate(const CObject* object) const;
+    // The candidate's place in m_candidates; none for what is not a candidate.
+    [[nodiscard]] std::optional<std::size_t> IndexOf(const CObject* object) const;
     [[nodiscard]] bool IsHeldFromOutside(const CObject* object) const;
     [[nodiscard]] bool IsNamed(const CObject* object) const;
     // Whether the candidate was reached from what stays (false before Drop).
