@@ -95,6 +95,41 @@ bool AnyInRing(CEdgeUse* first, CEdgeUse* (CEdgeUse::*next)() const, Visit visit
     return false;
 }
 
+// Calls visit with each object this one holds, or uses and so keeps: a component's
+// elements, a face's loops, a loop's edge uses, a use's edge, an edge's vertices and
+// curve, an entity's attributes.
+template <typename Visit>
+void ForEachHeld(const CObject& object, Visit visit)
+{
+    if (const auto* entity = dynamic_cast<const CEntity*>(&object)) {
+        visit(entity->GetAttributeContainer());
+    }
+    if (const auto* component = dynamic_cast<const CComponent*>(&object)) {
+        for (CDrawingElement* element : component->GetEntityList()) {
+            visit(element);
+        }
+    } else if (const auto* face = dynamic_cast<const CFace*>(&object)) {
+        for (std::int32_t i = 0; i < face->GetLoopCount(); ++i) {
+            visit(face->GetLoop(i));
+        }
+    } else if (const auto* loop = dynamic_cast<const CLoop*>(&object)) {
+        (void)AnyInRing(loop->GetFirstEdgeUse(), &CEdgeUse::GetNext, [&visit](CEdgeUse* use) {
+            visit(use);
+            return false;
+        });
+    } else if (const auto* use = dynamic_cast<const CEdgeUse*>(&object)) {
+        visit(use->GetEdge());
+    } else if (const auto* edge = dynamic_cast<const CEdge*>(&object)) {
+        visit(edge->GetStartVertex());
+        visit(edge->GetEndVertex());
+        visit(edge->GetCurve());
+    } else if (const auto* container = dynamic_cast<const CAttributeContainer*>(&object)) {
+        for (int i = 0; i < container->GetCount(); ++i) {
+            visit(container->GetAt(i));
+        }
+    }
+}
+
 }  // namespace
 
 CReadLeftovers::CReadLeftovers(CArchive& ar, const std::vector<CVertex*>& looseVertices,
@@ -121,6 +156,7 @@ CReadLeftovers::CReadLeftovers(CArchive& ar, const std::vector<CVertex*>& looseV
     if (m_candidates.empty()) {
         return;
     }
+    AddWhatCandidatesHold();
     // What a naming record stands on: the model keeps it when nothing else holds it, as
     // long as the record stays.
     for (const CArchive::NamedRange& run : ar.GetNamedObjects()) {
@@ -141,6 +177,31 @@ CReadLeftovers::CReadLeftovers(CArchive& ar, const std::vector<CVertex*>& looseV
         m_curvesUsedElsewhere.push_back(curve);
     }
     std::sort(m_curvesUsedElsewhere.begin(), m_curvesUsedElsewhere.end());
+}
+
+// What a candidate holds goes or stays with it, wherever it was read: another list that
+// held an edge or face first may have given it up to a candidate (a damaged file listed it
+// twice), or a candidate's list may name what a record before it made. Such an object is
+// not the model's unless something outside the candidates holds it too.
+void CReadLeftovers::AddWhatCandidatesHold()
+{
+    std::vector<CObject*> added;
+    std::unordered_set<const CObject*> seen;
+    const auto add = [this, &added, &seen](CObject* held) {
+        if (held != nullptr && !IsCandidate(held) && seen.insert(held).second) {
+            added.push_back(held);
+        }
+    };
+    for (const CObject* candidate : m_candidates) {
+        ForEachHeld(*candidate, add);
+    }
+    for (std::size_t i = 0; i < added.size(); ++i) {
+        ForEachHeld(*added[i], add);
+    }
+    if (!added.empty()) {
+        m_candidates.insert(m_candidates.end(), added.begin(), added.end());
+        std::sort(m_candidates.begin(), m_candidates.end());
+    }
 }
 
 // A record that was dropped names nothing; one among the candidates holds what it names
@@ -299,33 +360,7 @@ void CReadLeftovers::ReachWhatItHolds(const CObject& object)
     for (auto it = named; it != m_namedByCandidates.end() && it->first == &object; ++it) {
         Reach(it->second);
     }
-    if (const auto* entity = dynamic_cast<const CEntity*>(&object)) {
-        Reach(entity->GetAttributeContainer());
-    }
-    if (const auto* component = dynamic_cast<const CComponent*>(&object)) {
-        for (const CDrawingElement* element : component->GetEntityList()) {
-            Reach(element);
-        }
-    } else if (const auto* face = dynamic_cast<const CFace*>(&object)) {
-        for (std::int32_t i = 0; i < face->GetLoopCount(); ++i) {
-            Reach(face->GetLoop(i));
-        }
-    } else if (const auto* loop = dynamic_cast<const CLoop*>(&object)) {
-        (void)AnyInRing(loop->GetFirstEdgeUse(), &CEdgeUse::GetNext, [this](const CEdgeUse* use) {
-            Reach(use);
-            return false;
-        });
-    } else if (const auto* use = dynamic_cast<const CEdgeUse*>(&object)) {
-        Reach(use->GetEdge());
-    } else if (const auto* edge = dynamic_cast<const CEdge*>(&object)) {
-        Reach(edge->GetStartVertex());
-        Reach(edge->GetEndVertex());
-        Reach(edge->GetCurve());
-    } else if (const auto* container = dynamic_cast<const CAttributeContainer*>(&object)) {
-        for (int i = 0; i < container->GetCount(); ++i) {
-            Reach(container->GetAt(i));
-        }
-    }
+    ForEachHeld(object, [this](const CObject* held) { Reach(held); });
 }
 
 std::size_t CReadLeftovers::Drop()

@@ -41,6 +41,7 @@ public:
     [[nodiscard]] std::vector<CObject*> GetKeptForNames() const;
 
 private:
+    void AddWhatCandidatesHold();
     void AddNamed(const CObject* object, UINT holderNumber);
     [[nodiscard]] bool IsCandidate(const CObject* object) const;
     // The candidate's place in m_candidates; none for what is not a candidate.
