@@ -221,7 +221,7 @@ void CReadLeftovers::AddNamed(const CObject* object, UINT holderNumber)
 
 bool CReadLeftovers::IsCandidate(const CObject* object) const
 {
-    return std::binary_search(m_candidates.begin(), m_candidates.end(), object);
+    return IndexOf(object).has_value();
 }
 
 std::optional<std::size_t> CReadLeftovers::IndexOf(const CObject* object) const
